@@ -1,0 +1,64 @@
+// Takes one gel/UV picture with the USB camera: opens the SDK, programs the
+// camera, captures one frame or accumulates several (screen blend), writes
+// the picture rotated by 180 degrees as an uncompressed 600 dpi TIFF below the
+// station directory and below the storage path, closes the SDK, hands the
+// frame to ZdqCameraCtrl and completes the experiment row.
+//
+// Without a camera, or when the first frame fails, nothing is written, the
+// row is removed, the user is warned (the thread does not wait for it) and
+// the controller holds no frame. A further frame of an accumulation that
+// fails is left out of the blend.
+#pragma once
+
+#include <QDate>
+#include <QThread>
+#include <QUuid>
+#include <atomic>
+#include <memory>
+
+class CI_MainControl;
+struct VarnuExperiment;
+
+class ZdqCaptureThread : public QThread {
+    Q_OBJECT
+  public:
+    explicit ZdqCaptureThread(QObject* parent = nullptr);
+    ~ZdqCaptureThread() override;
+
+    void setAccCapture(bool accumulate);
+    // The exposure found by automatic exposure (ms); 0 uses the stored one.
+    void setExpTime(int milliseconds);
+    // Ends an accumulation before its next frame; safe from any thread.
+    void setStopFlag(bool stop);
+    // The experiment row the picture belongs to and the date of its folders.
+    void setExperiment(const QUuid& uuid, const QDate& date);
+
+    // After the thread finished: whether a picture was taken and stored.
+    bool captured() const { return m_captured; }
+    // Frames that went into the picture.
+    int framesTaken() const { return m_framesTaken; }
+
+  protected:
+    void run() override;
+
+  private:
+    bool connectCamera();
+    void setCaptureFieldOfView(int deviceIndex, int resolution);
+    bool picCapture(uchar* buffer);
+    bool accPicCapture(uchar* accumulated);
+    void savePicture(const uchar* buffer);
+    void updateRecord();
+    int exposureUsed() const;
+
+    CI_MainControl* controller;
+    bool accCapture = false;
+    std::atomic<bool> stopRequested{false};
+    int expTime = 0;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    std::unique_ptr<VarnuExperiment> lastRecord;
+    QUuid m_experimentUuid;
+    QDate m_experimentDate;
+    bool m_captured = false;
+    int m_framesTaken = 0;
+};
