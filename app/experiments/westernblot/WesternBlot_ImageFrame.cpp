@@ -2,22 +2,46 @@
 
 #include "ui_WesternBlot_ImageFrame.h"
 
+#include "MergeDialog.h"
+#include "PictureExport.h"
+#include "ReportWps.h"
+#include "RunningDialog.h"
+#include "WesternBlotFiles.h"
+#include "WesternBlotOverlay.h"
 #include "WesternBlotPicture.h"
+#include "base/Enumerations.h"
+#include "camera/EstimateExpTimeThread.h"
 #include "camera/TucsenCamCtrl.h"
+#include "camera/TucsenCapThread.h"
 #include "camera/TucsenGrabThread.h"
+#include "camera/TucsenPictureFiles.h"
 #include "camera/TucsenShowThread.h"
 #include "controller/CI_MainControl.h"
+#include "database/UserInfo.h"
+#include "database/Westblot_ExperimentDB.h"
+#include "settings/StoragePathDefault.h"
 #include "widgets/InitialDialog.h"
+#include "widgets/LoadingDialog.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QMutexLocker>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QtDebug>
+
+#include <cstring>
 
 namespace {
 // A grab waits at most one exposure bounded by the camera library; the
 // loops look at the stop flag between frames.
 constexpr unsigned long kJoinBoundMs = 5000;
+// Experiment names carry their second; a name already taken moves on to the
+// next free second, so no capture writes into an earlier one's row.
+constexpr int kNameSecondsTried = 60;
 }  // namespace
 
 WesternBlot_ImageFrame::WesternBlot_ImageFrame(QWidget* parent)
@@ -30,7 +54,7 @@ WesternBlot_ImageFrame::WesternBlot_ImageFrame(QWidget* parent)
       firstFrameTimer(new QTimer(this)) {
     ui->setupUi(this);
     connect(showThread, SIGNAL(updateImg()), this, SLOT(updateImgHandle()));
-    camCtrl->curFuncFrameType = 0;
+    camCtrl->curFuncFrameType = WesternBlot_SingleCapture;
     firstFrameTimer->setSingleShot(true);
     firstFrameTimer->setInterval(kFirstFrameBoundMs);
     connect(firstFrameTimer, &QTimer::timeout, this, &WesternBlot_ImageFrame::firstFrameMissing);
@@ -45,6 +69,18 @@ WesternBlot_ImageFrame::~WesternBlot_ImageFrame() {
         grabThread->wait();
         showThread->wait();
     }
+    // The capture and the estimate end on their own bounded frame waits.
+    if (capThread) {
+        capThread->setStopFlag(true);
+        capThread->wait();
+    }
+    if (estimateThread) {
+        estimateThread->wait();
+    }
+    delete capThread;
+    delete estimateThread;
+    delete runningDialog;
+    delete report;
     delete grabThread;
     delete showThread;
     delete ui;
@@ -53,7 +89,7 @@ WesternBlot_ImageFrame::~WesternBlot_ImageFrame() {
 void WesternBlot_ImageFrame::enterWbFrameHandle() {
     emit hideToolFrame();
     emit sig_ResetFuncsFrame();
-    pageEntered = true;
+    emit sig_ShowFuncFrame(static_cast<WesternBlot_FuncsFrameType>(camCtrl->curFuncFrameType));
     mainControl->userOpt.loadUserOpt(UserOpt_imageShowMode);
     imageShowMode = mainControl->userOpt.imageShowMode;
     showBusyDialog = true;
@@ -64,13 +100,13 @@ void WesternBlot_ImageFrame::enterWbFrameHandle() {
 
 void WesternBlot_ImageFrame::exitFrameHandle() {
     previewClose();
-    if (camCtrl->curFuncFrameType == 1) {
-        camCtrl->curFuncFrameType = 0;
+    if (camCtrl->curFuncFrameType == WesternBlot_ManualCapture) {
+        camCtrl->curFuncFrameType = WesternBlot_SingleCapture;
     }
     emit hideToolFrame();
     emit sig_ResetFuncsFrame();
     camCtrl->clearFrameList();
-    pageEntered = false;
+    curExperiment.reset();
 }
 
 void WesternBlot_ImageFrame::previewStartHandle() {
@@ -151,15 +187,17 @@ void WesternBlot_ImageFrame::showEvent(QShowEvent* event) {
     }
 }
 
+void WesternBlot_ImageFrame::moveToCentre(QWidget* dialog) {
+    dialog->move(mapToGlobal(QPoint(0, 0)) +
+                 QPoint((width() - dialog->width()) / 2, (height() - dialog->height()) / 2));
+}
+
 void WesternBlot_ImageFrame::runInitialDialog() {
     if (initialDialog != nullptr) {
         return;
     }
     initialDialog = new InitialDialog(this);
-    const QPoint centre =
-        mapToGlobal(QPoint(0, 0)) +
-        QPoint((width() - initialDialog->width()) / 2, (height() - initialDialog->height()) / 2);
-    initialDialog->move(centre);
+    moveToCentre(initialDialog);
     initialDialog->exec();
 }
 
@@ -203,7 +241,7 @@ void WesternBlot_ImageFrame::updateImgHandle() {
         return;
     }
     QPixmap pixmap = QPixmap::fromImage(image);
-    updateLabelCam(pixmap);
+    updateLabelCam(pixmap, false);
     if (firstFrame) {
         firstFrameTimer->stop();
         emit updateProcessButton();
@@ -211,7 +249,7 @@ void WesternBlot_ImageFrame::updateImgHandle() {
     }
 }
 
-void WesternBlot_ImageFrame::updateLabelCam(QPixmap& pix) {
+void WesternBlot_ImageFrame::updateLabelCam(QPixmap& pix, bool waterMark) {
     QLabel* label = ui->label_Cam;
     if (pix.width() >= label->width() || pix.height() >= label->height()) {
         pix = pix.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -224,9 +262,302 @@ void WesternBlot_ImageFrame::updateLabelCam(QPixmap& pix) {
         pix = pix.scaled(pix.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         label->setScaledContents(false);
     }
+    if (waterMark) {
+        drawInfoOverlay(pix);
+    }
     label->setAlignment(Qt::AlignCenter);
     label->setPixmap(pix);
     label->update();
+}
+
+// ---- Exposure-time estimate --------------------------------------------------
+
+void WesternBlot_ImageFrame::autoExpStartHandle() {
+    previewClose();
+    camCtrl->resumeDevice();
+    delete estimateThread;
+    estimateThread = new EstimateExpTimeThread;
+    // The thread class has a member of the same name as the signal.
+    connect(estimateThread, &QThread::finished, this,
+            &WesternBlot_ImageFrame::autoExpFinishedHandle);
+    estimatePending = false;
+    estimateThread->start(QThread::InheritPriority);
+    if (loadingDialog == nullptr) {
+        loadingDialog = new LoadingDialog(this, tr("Estimating exposure time..."));
+    }
+    moveToCentre(loadingDialog);
+    ui->label_Cam->clear();
+    ui->frame_Btn->hide();
+    emit updateButton(false);
+    // The estimate's reads are bounded, so its finished closes the dialog;
+    // until then the dialog stays, also when Escape closed it, so that
+    // nothing else uses the camera meanwhile.
+    estimateDialogOpen = true;
+    do {
+        loadingDialog->exec();
+    } while (loadingDialog != nullptr && !estimateThread->isFinished());
+    estimateDialogOpen = false;
+    // The estimate goes out once its dialog is gone, so that what follows
+    // it (a capture) does not run inside that dialog.
+    if (estimatePending) {
+        estimatePending = false;
+        emit sig_UpdateAutoExpTime(estimateThread->getExpTime());
+    }
+}
+
+void WesternBlot_ImageFrame::autoExpFinishedHandle() {
+    if (loadingDialog) {
+        loadingDialog->reject();
+        // Its exec may still be on the stack.
+        loadingDialog->deleteLater();
+        loadingDialog = nullptr;
+    }
+    camCtrl->suspendDevice();
+    if (estimateDialogOpen) {
+        estimatePending = true;
+        return;
+    }
+    // The dialog was closed by the user before the estimate ended.
+    emit sig_UpdateAutoExpTime(estimateThread->getExpTime());
+}
+
+// ---- Capture --------------------------------------------------------------------
+
+void WesternBlot_ImageFrame::capStartHandle() {
+    ui->frame_Btn->hide();
+    previewClose();
+    updateExpInfo();
+
+    if (capThread) {
+        disconnect(capThread, &QThread::finished, this, &WesternBlot_ImageFrame::closeRunDialog);
+        delete capThread;
+    }
+    capThread = new TucsenCapThread;
+    connect(capThread, &QThread::finished, this, &WesternBlot_ImageFrame::closeRunDialog);
+    capThread->start(QThread::InheritPriority);
+
+    if (runningDialog) {
+        disconnect(runningDialog, &RunningDialog::stopCapThread, this,
+                   &WesternBlot_ImageFrame::stopCapThreadHandle);
+        delete runningDialog;
+    }
+    runningDialog = new RunningDialog(this);
+    runningDialog->startProgress();
+    moveToCentre(runningDialog);
+    connect(runningDialog, &RunningDialog::stopCapThread, this,
+            &WesternBlot_ImageFrame::stopCapThreadHandle);
+    ui->label_Cam->clear();
+    // The thread may have finished already: its queued finished closes the
+    // dialog from inside exec in every case. Escape does not end the
+    // capture, so the dialog comes back until the thread has ended.
+    do {
+        runningDialog->exec();
+    } while (runningDialog != nullptr && !capThread->isFinished());
+}
+
+void WesternBlot_ImageFrame::updateExpInfo() {
+    qDebug() << "updateExpInfo.";
+    QString prefix;
+    switch (camCtrl->curFuncFrameType) {
+        case WesternBlot_SingleCapture:
+            prefix = QStringLiteral("WestBlot_Single");
+            break;
+        case WesternBlot_ManualCapture:
+            prefix = QStringLiteral("WestBlot_Manual");
+            break;
+        default:
+            qFatal("Unknow WesternBlot_FuncsFrameType.");
+    }
+    curExperiment = std::make_unique<WestblotExperiment>();
+    curExperiment->expType = WesternBlot;
+    const QDateTime now = QDateTime::currentDateTime();
+    curExperiment->dateTime = now;
+    QDateTime named = now;
+    for (int tried = 0; tried < kNameSecondsTried; ++tried, named = named.addSecs(1)) {
+        curExperiment->name = prefix + named.toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss"));
+        if (!mainControl->westblotExperimentDB->loadByName(curExperiment->name)) {
+            break;
+        }
+    }
+    curExperiment->picSavedPath =
+        TucsenPictureFiles::stationFolder(now.date(), curExperiment->name);
+    CamOpts& cam = mainControl->camOpt;
+    cam.loadTucsenCurrentCamSet();
+    const TucsenCamSet& set = cam.tucsenCurrentCamSet;
+    curExperiment->binning = set.Resolution;
+    curExperiment->blackLevel = set.BlackLevel;
+    curExperiment->contrast = set.Contrast;
+    curExperiment->gamma = set.Gamma;
+    camCtrl->curExpName = curExperiment->name;
+    const bool saved = mainControl->westblotExperimentDB->insertExperiment(*curExperiment);
+    qDebug() << curExperiment->name << " saved " << (saved ? "true" : "false");
+}
+
+void WesternBlot_ImageFrame::stopCapThreadHandle() {
+    qDebug() << "TucsenCapThread stop.";
+    if (!capThread) {
+        return;
+    }
+    // The job ends after the picture being exposed; the progress dialog
+    // stays, with the page's events running, until the thread has ended
+    // and its finished closes it. Nothing here waits on the thread, whose
+    // exposure may last minutes.
+    capThread->setStopFlag(true);
+}
+
+void WesternBlot_ImageFrame::closeRunDialog() {
+    if (runningDialog) {
+        runningDialog->reject();
+        disconnect(runningDialog, &RunningDialog::stopCapThread, this,
+                   &WesternBlot_ImageFrame::stopCapThreadHandle);
+        // Its exec may still be on the stack.
+        runningDialog->deleteLater();
+        runningDialog = nullptr;
+    }
+    ui->label_Cam->update();
+    showCapedPic();
+}
+
+// ---- Captured pictures ----------------------------------------------------------
+
+void WesternBlot_ImageFrame::showCapedPic() {
+    qDebug() << "showCapedPic.";
+    const int count = camCtrl->frameList.size();
+    ui->label_Position->setText(QStringLiteral("%1 / %2").arg(count).arg(count));
+    if (count == 0) {
+        ui->label_Cam->clear();
+        return;
+    }
+    if (count > 1) {
+        ui->frame_Btn->show();
+        // Set silently and shown below: the bar signals nothing when its
+        // value does not change, and the last picture is shown every time.
+        const QSignalBlocker quiet(ui->horizontalScrollBar);
+        ui->horizontalScrollBar->setRange(0, count - 1);
+        ui->horizontalScrollBar->setValue(count - 1);
+    }
+    on_horizontalScrollBar_valueChanged(count - 1);
+    emit updateButton(true);
+}
+
+void WesternBlot_ImageFrame::on_horizontalScrollBar_valueChanged(int value) {
+    const int count = camCtrl->frameList.size();
+    if (value < 0 || value >= count) {
+        return;
+    }
+    curPictureIndex = value;
+    copyToPictureBuffer(value);
+    ui->label_Position->setText(QStringLiteral("%1 / %2").arg(value + 1).arg(count));
+    showPictureBuffer();
+    emit sig_UpdateHisto(static_cast<WesternBlot_FuncsFrameType>(camCtrl->curFuncFrameType), value);
+}
+
+bool WesternBlot_ImageFrame::copyToPictureBuffer(int index) {
+    if (index < 0 || index >= camCtrl->frameList.size()) {
+        return false;
+    }
+    const size_t bytes = camCtrl->imageBufferSize();
+    delete[] mainControl->pictureBuffer;
+    mainControl->pictureBuffer = new uchar[bytes];
+    std::memcpy(mainControl->pictureBuffer, camCtrl->frameList.at(index), bytes);
+    return true;
+}
+
+void WesternBlot_ImageFrame::showPictureBuffer() {
+    const QImage image =
+        westernBlotScreenImage(mainControl->pictureBuffer, camCtrl->imageBufferSize());
+    if (image.isNull()) {
+        qWarning() << "Captured picture" << curPictureIndex << "cannot be read.";
+        ui->label_Cam->clear();
+        return;
+    }
+    camCtrl->frameWidth = static_cast<unsigned short>(image.width());
+    camCtrl->frameHeight = static_cast<unsigned short>(image.height());
+    QPixmap pixmap = QPixmap::fromImage(image);
+    updateLabelCam(pixmap, true);
+}
+
+void WesternBlot_ImageFrame::updateHistoedImgHandle(int minInten, int maxInten) {
+    // Each stretch starts from the captured samples.
+    if (!copyToPictureBuffer(curPictureIndex)) {
+        return;
+    }
+    stretchPicture(mainControl->pictureBuffer, camCtrl->imageBufferSize(), minInten, maxInten);
+    showPictureBuffer();
+}
+
+void WesternBlot_ImageFrame::drawInfoOverlay(QPixmap& pix) {
+    const std::unique_ptr<WestblotExperiment> record =
+        mainControl->westblotExperimentDB->loadByName(camCtrl->curExpName);
+    if (!record) {
+        return;
+    }
+    drawWesternBlotOverlay(pix, westernBlotOverlayLines(*record, curPictureIndex));
+}
+
+// ---- Export and report ----------------------------------------------------------
+
+void WesternBlot_ImageFrame::slot_MergeClick() {
+    MergeDialog dialog(this);
+    dialog.initDialog();
+    dialog.exec();
+}
+
+void WesternBlot_ImageFrame::slot_ExportClick() {
+    exportPicture();
+}
+
+void WesternBlot_ImageFrame::exportPicture() {
+    const QString folder = storagePathOrDefault(mainControl->userOpt) + QStringLiteral("/") +
+                           QDate::currentDate().toString(QStringLiteral("yy-MM-dd")) +
+                           QStringLiteral("/") + camCtrl->curExpName + QStringLiteral("/");
+    QDir().mkpath(folder);
+    const QString defaultName =
+        folder + QTime::currentTime().toString(QStringLiteral("hh-mm-ss-zzz"));
+    QString selectedFilter;
+    const QString chosen = QFileDialog::getSaveFileName(
+        nullptr, tr("Save Image"), defaultName, tr("*.tif;;*.bmp;;*.jpg;;*.png"), &selectedFilter);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    const PictureExportPlan plan = planPictureExport(chosen, selectedFilter);
+    if (!writeWesternBlotExport(plan, mainControl->pictureBuffer, camCtrl->imageBufferSize())) {
+        QMessageBox::warning(this, QStringLiteral("Warning"),
+                             tr("The picture could not be saved: %1").arg(plan.path));
+    }
+}
+
+void WesternBlot_ImageFrame::slot_WpsEditClick() {
+    if (!curExperiment) {
+        return;
+    }
+    delete report;
+    report = new ReportWps();
+    if (!report->openReportTemplate()) {
+        QMessageBox::warning(this, QStringLiteral("Warning"), report->failureReason());
+        return;
+    }
+    UserOpts& options = mainControl->userOpt;
+    options.loadUserOpt(UserOpt_MainTitle);
+    options.loadUserOpt(UserOpt_SubTitle);
+    const QStringList files = listCapturedTifs(curExperiment->picSavedPath);
+    // The folder's pictures follow the capture's order; a folder that lost
+    // some names none.
+    const QString file = curPictureIndex < files.size() ? files.at(curPictureIndex) : QString();
+    const QString realName =
+        mainControl->currentUser ? mainControl->currentUser->realName : QString();
+    report->setBookmarkText(QStringLiteral("MainTitle"), options.MainTitle);
+    report->setBookmarkText(QStringLiteral("SubTitle"), options.SubTitle);
+    report->setBookmarkText(QStringLiteral("UserLabel"), tr("User:"));
+    report->setBookmarkText(QStringLiteral("User"), realName);
+    report->setBookmarkText(QStringLiteral("ReportDateLabel"), tr("ReportDate:"));
+    report->setBookmarkText(QStringLiteral("ReportDate"),
+                            QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    report->setBookmarkText(QStringLiteral("PictureName1"), tr("PictureName:") + file);
+    if (!file.isEmpty()) {
+        report->insertBookmarkPicture(QStringLiteral("Picture1"),
+                                      curExperiment->picSavedPath + file);
+    }
 }
 
 void WesternBlot_ImageFrame::changeEvent(QEvent* event) {
