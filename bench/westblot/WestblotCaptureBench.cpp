@@ -60,7 +60,7 @@ void BM_CapturePicture(benchmark::State& state) {
         state.ResumeTiming();
         CalcFlatfield(g_raw.data(), 1, g_name.c_str());
         DecodeRaw2Image(g_raw.data(), g_picture.data(), g_name.c_str());
-        TucsenPictureOps::invertHighBytes(g_picture.data(), g_picture.size());
+        TucsenPictureOps::invertSamples(g_picture.data(), g_picture.size());
         TucsenPictureOps::medianFilter(g_picture.data(), g_picture.size());
         const cv::Mat image = TucsenPictureOps::storedImage(g_picture.data(), g_picture.size());
         const QString name =

@@ -214,7 +214,7 @@ bool TucsenCapThread::pictureCap() {
         }
         dataOffset = header.dataOffset;
         if (invertFlag && m_userOpt.sampleImageBkColor == 0) {
-            TucsenPictureOps::invertHighBytes(picture.get(), bytes);
+            TucsenPictureOps::invertSamples(picture.get(), bytes);
         }
         medianFilter(picture.get());
         camera->frameList.append(picture.release());

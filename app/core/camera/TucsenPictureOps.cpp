@@ -38,15 +38,22 @@ int entryTimeMs(const QStringList& entry) {
     return minutes * 60000 + seconds * 1000 + milliseconds;
 }
 
-void invertHighBytes(uchar* picture, size_t capacity) {
+void invertSamples(uchar* picture, size_t capacity) {
     TucsenImageHeader header;
     if (!readHeader(picture, capacity, &header)) {
         return;
     }
     const size_t count = header.sampleCount();
-    for (size_t i = 0; i < count; ++i) {
-        uchar& byte = picture[highByte(header, i)];
-        byte = static_cast<uchar>(~byte);
+    uchar* samples = picture + header.dataOffset;
+    if (header.bits == 8) {
+        for (size_t i = 0; i < count; ++i) {
+            samples[i] = static_cast<uchar>(~samples[i]);
+        }
+        return;
+    }
+    // Both bytes: 65535 - v of a 16-bit sample is its whole complement.
+    for (size_t i = 0; i < 2 * count; ++i) {
+        samples[i] = static_cast<uchar>(~samples[i]);
     }
 }
 
@@ -90,7 +97,7 @@ void blendWithMarker(uchar* marker, uchar* picture, size_t capacity, bool invert
         return;
     }
     if (invertPicture) {
-        invertHighBytes(picture, capacity);
+        invertSamples(picture, capacity);
     }
     const size_t count = header.sampleCount();
     if (header.bits == 8) {

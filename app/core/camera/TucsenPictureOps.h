@@ -24,9 +24,9 @@ int pixelClockFor(int exposureMs, int pixelClock);
 // 10): m x 60000 + s x 1000 + ms. Missing texts count as 0.
 int entryTimeMs(const QStringList& entry);
 
-// Complements one byte of every sample: every byte of 8-bit samples, the
-// high byte of 16-bit samples (0x12F0 becomes 0xEDF0).
-void invertHighBytes(uchar* picture, size_t capacity);
+// Inverts every sample: v becomes 255 - v for 8-bit samples, 65535 - v for
+// 16-bit ones (0x12F0 becomes 0xED0F).
+void invertSamples(uchar* picture, size_t capacity);
 
 // 3 x 3 median of the samples (OpenCV's border handling).
 void medianFilter(uchar* picture, size_t capacity);
@@ -40,7 +40,7 @@ void multiplyHighBytes(uchar* picture, const uchar* previous, size_t capacity);
 // The marker blend: every sample a of `marker` becomes
 // trunc(a / max x b / max x max), b the sample of `picture` and max 65535
 // for 16-bit samples, 255 for 8-bit ones; with `invertPicture` the
-// picture's high bytes are complemented first. The pictures must have the
+// picture's samples are inverted first (invertSamples). The pictures must have the
 // same header.
 void blendWithMarker(uchar* marker, uchar* picture, size_t capacity, bool invertPicture);
 

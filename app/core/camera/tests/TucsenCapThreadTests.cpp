@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
 #include <memory>
 #include <vector>
 
@@ -236,11 +239,72 @@ TEST_F(TucsenCapThreadTest, ChemiluminescencePicturesAreInvertedTheMarkerIsNot) 
     };
     // On the membrane: the marker's glow (no light reaches this camera),
     // 100 + 0.02 x 65 x 0.2, as taken; the chemiluminescence glow,
-    // 100 + 0.02 x 65 x 5 x 585 / 200, with its high byte complemented.
+    // 100 + 0.02 x 65 x 5 x 585 / 200, inverted.
     EXPECT_EQ(sample(0, 10, 5), 100);
-    EXPECT_EQ(sample(1, 10, 5), 119 | 0xFF00);
+    EXPECT_EQ(sample(1, 10, 5), 65535 - 119);
     EXPECT_EQ(camera->frameWidth, 64);
     EXPECT_EQ(camera->frameHeight, 32);
+}
+
+// The stored pictures of a single capture with the marker, in the order
+// they were taken: marker, chemiluminescence picture, blend.
+std::vector<cv::Mat> storedPictures(const QString& folder) {
+    std::vector<cv::Mat> pictures;
+    for (const QString& name : QDir(folder).entryList({"*.tif"}, QDir::Files, QDir::Name)) {
+        pictures.push_back(cv::imread((folder + name).toStdString(), cv::IMREAD_UNCHANGED));
+        EXPECT_EQ(pictures.back().type(), CV_16UC1) << name.toStdString();
+    }
+    return pictures;
+}
+
+// A strong blot over thousands of levels, taken once as it is (light
+// background) and once inverted (dark background, the default): the stored
+// pictures are each other's complement, 65535 - v, sample by sample over
+// the whole range of the spot (a complemented high byte alone reverses every
+// run of 256 levels); the blend multiplies the marker by the inverted
+// picture, whichever step inverted it.
+TEST_F(TucsenCapThreadTest, StoredPicturesAreTheCompleteInverseOfTheLevelsTaken) {
+    camsim_reset("width=256,height=256,time_scale=0,noise=0,scene=bands,signal=4000");
+    ASSERT_TRUE(s_control->initTucsenCam());
+    s_station->setUserOption("WbMarker", false);
+    TucsenCamCtrl::getInstance()->curFuncFrameType = 0;
+    std::vector<cv::Mat> taken[2];
+    for (int background : {1, 0}) {
+        s_station->setUserOption("sampleImageBkColor", background);
+        const QString name = newExperiment();
+        TucsenCapThread thread;
+        runJob(thread);
+        taken[background] = storedPictures(s_station->path() + "/Pictures/26-03-04/" + name + "/");
+        ASSERT_EQ(taken[background].size(), 3u) << background;
+    }
+    s_station->setUserOption("sampleImageBkColor", 0);
+    const cv::Mat& plain = taken[1][1];
+    const cv::Mat& inverted = taken[0][1];
+    ASSERT_EQ(plain.size(), inverted.size());
+    double strongest = 0;
+    cv::minMaxLoc(plain, nullptr, &strongest);
+    ASSERT_GT(strongest, 40000) << "a blot over thousands of levels";
+    int mismatched = 0;
+    for (int y = 0; y < plain.rows; ++y) {
+        for (int x = 0; x < plain.cols; ++x) {
+            mismatched += plain.at<ushort>(y, x) + inverted.at<ushort>(y, x) != 65535 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(mismatched, 0) << "of " << plain.total();
+    for (int background : {1, 0}) {
+        const cv::Mat& marker = taken[background][0];
+        const cv::Mat& blend = taken[background][2];
+        int wrong = 0;
+        for (int y = 0; y < blend.rows; ++y) {
+            for (int x = 0; x < blend.cols; ++x) {
+                const double a = marker.at<ushort>(y, x);
+                const double b = inverted.at<ushort>(y, x);
+                const auto expected = static_cast<ushort>(a / 65535.0 * (b / 65535.0) * 65535.0);
+                wrong += blend.at<ushort>(y, x) != expected ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "background " << background;
+    }
 }
 
 // Depth 0 of the camera set: 8-bit pictures go through every capture mode,

@@ -53,17 +53,17 @@ TEST(TucsenPictureOps, PixelClockAndEntryTimes) {
     EXPECT_EQ(TucsenPictureOps::entryTimeMs({}), 0);
 }
 
-TEST(TucsenPictureOps, InversionComplementsTheHighByte) {
+TEST(TucsenPictureOps, InversionTakesEverySampleFromItsMaximum) {
     struct Case {
         int bits, channels;
         unsigned value, expected;
         int samples;
     };
     const Case cases[] = {
-        {16, 1, 0x12F0, 0xEDF0, 6}, {8, 1, 0x12, 0xED, 6}, {16, 3, 0x0001, 0xFF01, 18}};
+        {16, 1, 0x12F0, 0xED0F, 6}, {8, 1, 0x12, 0xED, 6}, {16, 3, 0x0001, 0xFFFE, 18}};
     for (const Case& c : cases) {
         std::vector<uchar> p = picture(3, 2, c.bits, c.value, c.channels);
-        TucsenPictureOps::invertHighBytes(p.data(), p.size());
+        TucsenPictureOps::invertSamples(p.data(), p.size());
         for (int i = 0; i < c.samples; ++i) {
             const unsigned got = c.bits == 8 ? p[16 + i] : sample16(p, i);
             ASSERT_EQ(got, c.expected) << c.bits << " " << i;
@@ -75,7 +75,7 @@ TEST(TucsenPictureOps, InversionComplementsTheHighByte) {
     // A header that does not fit its buffer is left alone.
     std::vector<uchar> tooLarge = picture(3, 2, 16, 0x12F0);
     tooLarge[5] = 0x40;
-    TucsenPictureOps::invertHighBytes(tooLarge.data(), tooLarge.size());
+    TucsenPictureOps::invertSamples(tooLarge.data(), tooLarge.size());
     EXPECT_EQ(sample16(tooLarge, 0), 0x12F0u);
 }
 
@@ -92,10 +92,10 @@ TEST(TucsenPictureOps, IntegralAccumulationAndMarkerBlend) {
     std::vector<uchar> chemi = picture(2, 2, 16, 0x4000);
     TucsenPictureOps::blendWithMarker(marker.data(), chemi.data(), kCapacity, false);
     EXPECT_EQ(sample16(marker, 0), 8192u);
-    // Inverted first: 0x4000 becomes 0xBF00.
+    // Inverted first: 0x4000 becomes 0xBFFF.
     marker = picture(2, 2, 16, 0xFFFF);
     TucsenPictureOps::blendWithMarker(marker.data(), chemi.data(), kCapacity, true);
-    EXPECT_EQ(sample16(marker, 0), 0xBF00u);
+    EXPECT_EQ(sample16(marker, 0), 0xBFFFu);
 
     // 8-bit samples multiply as 8-bit values: a = 0x80, b = 0x40 gives
     // trunc(128/255 x 64/255 x 255) = 32; inverted first, b = 0xBF gives 95.
