@@ -37,6 +37,8 @@ QImage loadForDisplay(const QString& path, SizeCheck* check) {
     }
     QImage image;
     if (!reader.read(&image)) {
+        qWarning().noquote()
+            << QStringLiteral("picture not read: %1 (%2)").arg(path, reader.errorString());
         return QImage();
     }
     return image;

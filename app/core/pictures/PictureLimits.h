@@ -28,8 +28,9 @@ bool withinLimits(const QSize& size);
 // against the limits; nothing is decoded.
 SizeCheck checkFile(const QString& path, QSize* headerSize = nullptr);
 
-// The picture of a file for display: null when it cannot be read, and null
-// with `check` TooLarge (and a log line) when its header is over the limits.
+// The picture of a file for display: null (and a log line naming the file
+// and the reader's reason) when it cannot be read, and null with `check`
+// TooLarge (and a log line) when its header is over the limits.
 QImage loadForDisplay(const QString& path, SizeCheck* check = nullptr);
 
 // The message that tells the user which pictures were not shown for their

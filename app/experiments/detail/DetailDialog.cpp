@@ -75,13 +75,13 @@ void DetailDialog::initDialog() {
 
 void DetailDialog::loadPictures() {
     const QStringList names = pictureNames(picDir);
-    QStringList refused;
+    UnshownPictures unshown;
     for (const QString& name : names) {
         const QPixmap picture =
-            name.isEmpty() ? QPixmap() : loadShownPicture(picDir + name, &refused);
+            name.isEmpty() ? QPixmap() : loadShownPicture(picDir + name, &unshown);
         appendThumbnail(ui->listWidget_Pic, picture, name, false);
     }
-    tellRefusedPictures(this, refused);
+    tellUnshownPictures(this, unshown);
     curRow = 0;
     const QString first = names.first();
     showPicture(first.isEmpty() ? QPixmap() : loadShownPicture(picDir + first), true);

@@ -19,22 +19,36 @@ constexpr int kLineStep = 15;
 constexpr int kBottomBaseline = 10;
 }  // namespace
 
-QPixmap loadShownPicture(const QString& path, QStringList* refused) {
+QPixmap loadShownPicture(const QString& path, UnshownPictures* unshown) {
     pictures::SizeCheck check = pictures::SizeCheck::Fits;
     const QImage picture = pictures::loadForDisplay(path, &check);
-    if (check == pictures::SizeCheck::TooLarge && refused != nullptr) {
-        *refused << QFileInfo(path).fileName();
+    if (picture.isNull() && unshown != nullptr) {
+        const QFileInfo file(path);
+        if (check == pictures::SizeCheck::TooLarge) {
+            unshown->tooLarge << file.fileName();
+        } else if (file.isFile()) {
+            unshown->unreadable << file.fileName();
+        }
     }
     return QPixmap::fromImage(picture);
 }
 
-void tellRefusedPictures(QWidget* parent, const QStringList& refused) {
-    if (refused.isEmpty()) {
+void tellUnshownPictures(QWidget* parent, const UnshownPictures& unshown) {
+    if (unshown.isEmpty()) {
         return;
     }
+    // The words of the image-processing page's import, with the files.
+    QStringList paragraphs;
+    if (!unshown.tooLarge.isEmpty()) {
+        paragraphs << pictures::tooLargeMessage(unshown.tooLarge);
+    }
+    if (!unshown.unreadable.isEmpty()) {
+        paragraphs << QCoreApplication::translate("PictureView", "This format is not supported.") +
+                          QLatin1Char('\n') + unshown.unreadable.join(QStringLiteral(", "));
+    }
+    const QString text = paragraphs.join(QLatin1Char('\n'));
     // Told from the event loop, once the dialog that loads the pictures is
     // on the screen; nothing when it is gone by then.
-    const QString text = pictures::tooLargeMessage(refused);
     QTimer::singleShot(0, parent, [parent, text]() {
         QMessageBox::warning(parent, QCoreApplication::translate("PictureView", "Warning"), text);
     });

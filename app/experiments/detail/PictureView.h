@@ -10,14 +10,26 @@ class QWidget;
 // What the two experiment detail dialogs share: the thumbnail strip, the
 // large view and the red parameter overlay.
 
-// The picture of a file as the dialogs show it: empty when it cannot be read,
-// and empty with its file name added to `refused` when its header claims a
-// size over the station's picture limits (it is then not decoded).
-QPixmap loadShownPicture(const QString& path, QStringList* refused = nullptr);
-// Tells the user, once, which pictures were not shown for their size, as
+// Pictures a dialog could not show, by file name.
+struct UnshownPictures {
+    // Headers that claim a size over the station's picture limits (not
+    // decoded).
+    QStringList tooLarge;
+    // Files that are there but cannot be decoded: damaged, cut short, or no
+    // picture at all.
+    QStringList unreadable;
+
+    bool isEmpty() const { return tooLarge.isEmpty() && unreadable.isEmpty(); }
+};
+
+// The picture of a file as the dialogs show it: empty when it cannot be read
+// (its file name then added to `unshown` when the file is there), and empty
+// when its header claims a size over the limits (then not decoded).
+QPixmap loadShownPicture(const QString& path, UnshownPictures* unshown = nullptr);
+// Tells the user, in one box, which pictures were not shown and why, as
 // soon as the event loop runs (over the dialog, once it is shown); nothing
-// when `refused` is empty.
-void tellRefusedPictures(QWidget* parent, const QStringList& refused);
+// when all were shown.
+void tellUnshownPictures(QWidget* parent, const UnshownPictures& unshown);
 
 // Icon mode, 120 x 90 icons, one row from left to right without wrapping.
 void setUpThumbnailStrip(QListWidget* strip);

@@ -81,14 +81,14 @@ void Varnu_DetailDialog::initDialog() {
 }
 
 void Varnu_DetailDialog::loadPictures() {
-    QStringList refused;
+    UnshownPictures unshown;
     for (const auto& record : records) {
         const QString fileName = pictureFileName(*record);
         const QString path = record->picSavedPath + fileName;
         qDebug().noquote() << "picPath: " + path;
-        appendThumbnail(ui->listWidget_Pic, loadShownPicture(path, &refused), fileName, true);
+        appendThumbnail(ui->listWidget_Pic, loadShownPicture(path, &unshown), fileName, true);
     }
-    tellRefusedPictures(this, refused);
+    tellUnshownPictures(this, unshown);
     if (records.empty()) {
         return;
     }

@@ -223,6 +223,48 @@ TEST_F(DetailDialogTest, PicturesWhoseHeadersClaimHugeSizesAreToldAndNotDecoded)
     EXPECT_EQ(driver.messages().size(), 1) << "told once, when the dialog opens";
 }
 
+// Cuts a picture file to half its length, as a copy or a write that broke
+// off leaves it.
+void truncateToHalf(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() / 2));
+}
+
+// A damaged picture is told in the words of the image-processing import
+// (with the too-large ones in the same box) and logged with its path.
+TEST_F(DetailDialogTest, DamagedPicturesAreToldAndLogged) {
+    const QUuid damaged = addGelUv("013", 200, 150);
+    const QUuid normal = addGelUv("014", 64, 48);
+    const QUuid huge = addGelUv("015", 0, 0);
+    const QUuid missing = addGelUv("016", 0, 0);
+    truncateToHalf(folder + "013.tif");
+    ASSERT_TRUE(craftedpictures::writeFile(
+        folder + "015.tif", craftedpictures::pictureClaiming("png", {60000, 60000})));
+    g_debugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+    ModalDriver driver;
+    driver.answerMessageBox();
+    Varnu_DetailDialog dialog;
+    dialog.setUuids({damaged, normal, huge, missing});
+    dialog.initDialog();
+    dialog.show();
+    const bool told = QTest::qWaitFor([&] { return !driver.messages().isEmpty(); }, 5000);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(driver.messages(),
+              QStringList{"Warning|This picture is too large to be shown: 015.tif\n"
+                          "This format is not supported.\n013.tif"});
+    EXPECT_EQ(g_debugLines.filter("picture not read: " + folder + "013.tif").size(), 2)
+        << "thumbnail and large view";
+    EXPECT_EQ(g_debugLines.filter("picture not read: " + folder + "016.tif").size(), 1)
+        << "a missing file is logged but not told";
+    EXPECT_TRUE(strip(dialog)->item(0)->icon().isNull());
+    EXPECT_TRUE(bigView(dialog)->pixmap(Qt::ReturnByValue).isNull());
+    strip(dialog)->setCurrentRow(1);
+    EXPECT_EQ(bigView(dialog)->pixmap(Qt::ReturnByValue).size(), QSize(64, 48));
+}
+
 // Answers the save dialog with a filter and a name (relative to `folder`
 // unless absolute); records the folder it proposed.
 std::function<void(QDialog*)> saveAs(const QString& filter, const QString& name,
@@ -339,6 +381,13 @@ TEST_F(DetailDialogTest, FailedExportsAreReportedAndNotAudited) {
         Varnu_DetailDialog dialog;
         dialog.setUuids({c.uuid});
         dialog.initDialog();
+        if (c.uuid == corrupt) {
+            // Told when the dialog opens, before Export can be pressed.
+            ModalDriver opening;
+            opening.answerMessageBox();
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !opening.messages().isEmpty(); }, 5000));
+        }
         const int before = auditRows();
         ModalDriver driver;
         if (c.saveDialog) {
@@ -464,6 +513,27 @@ TEST_F(BlotDetailTest, APictureWhoseHeaderClaimsAHugeSizeIsToldAndNotDecoded) {
     EXPECT_TRUE(strip(dialog)->item(0)->icon().isNull());
     EXPECT_FALSE(strip(dialog)->item(1)->icon().isNull());
     EXPECT_EQ(redPixels(dialog, 150), 0) << "nothing shown for the first picture";
+}
+
+TEST_F(BlotDetailTest, ADamagedPictureIsToldAndLogged) {
+    const QUuid id = addBlot("100,200,", "1,2,", 2);
+    truncateToHalf(folder + "10-00-01-000.tif");
+    g_debugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+    ModalDriver driver;
+    driver.answerMessageBox();
+    DetailDialog dialog;
+    dialog.setUuid(id);
+    dialog.initDialog();
+    dialog.show();
+    const bool told = QTest::qWaitFor([&] { return !driver.messages().isEmpty(); }, 5000);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(driver.messages(),
+              QStringList{"Warning|This format is not supported.\n10-00-01-000.tif"});
+    EXPECT_EQ(g_debugLines.filter("picture not read: " + folder + "10-00-01-000.tif").size(), 1);
+    EXPECT_FALSE(strip(dialog)->item(0)->icon().isNull());
+    EXPECT_TRUE(strip(dialog)->item(1)->icon().isNull());
 }
 
 TEST_F(BlotDetailTest, EmptyOrUnknownShowsOneEmptyEntry) {
