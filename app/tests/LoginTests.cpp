@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 
 #include "QtPrinters.h"
 
@@ -441,6 +442,52 @@ TEST_F(CheckLoginTest, OnlyTheLoggedInUsersPasswordPasses) {
     EXPECT_EQ(driver.messages(), (QStringList{"Tips|Please enter password !",
                                               "Tips|Password error !", "Tips|Password error !"}));
     EXPECT_EQ(driver.pendingSteps(), 0);
+}
+
+// Submit pressed with the mouse, as a user does: after the box of an empty
+// or a wrong password the next keys go into the password field.
+TEST_F(CheckLoginTest, TheFieldHasTheFocusAtEveryTry) {
+    CheckLoginDialog* gate = CheckLoginDialog::getInstance();
+    const auto field = [](QDialog* d) { return d->findChild<QLineEdit*>("lineEdit_Password"); };
+    const auto pressSubmit = [](QDialog* d) {
+        QTest::mouseClick(d->findChild<QPushButton*>("pushButton_Submit"), Qt::LeftButton);
+    };
+    QStringList focused;
+    const auto noteFocus = [&](QDialog* d) {
+        focused << (d->focusWidget() != nullptr ? d->focusWidget()->objectName() : "none");
+    };
+    ModalDriver driver;
+    driver
+        .onDialog([&](QDialog* d) {
+            noteFocus(d);
+            pressSubmit(d);
+        })
+        .answerMessageBox()
+        .onDialog([&](QDialog* d) {
+            noteFocus(d);
+            QTest::keyClicks(d->focusWidget(), "wrong");
+            pressSubmit(d);
+        })
+        .answerMessageBox()
+        .onDialog([&](QDialog* d) {
+            noteFocus(d);
+            field(d)->setText("Secret1");
+            pressSubmit(d);
+        });
+    EXPECT_EQ(gate->checkLogin(), 1);
+    EXPECT_EQ(driver.messages(),
+              (QStringList{"Tips|Please enter password !", "Tips|Password error !"}));
+    EXPECT_EQ(focused,
+              QStringList({"lineEdit_Password", "lineEdit_Password", "lineEdit_Password"}));
+
+    // The next check starts in the field too, although Submit had it last.
+    ModalDriver next;
+    next.onDialog([&](QDialog* d) {
+        noteFocus(d);
+        d->reject();
+    });
+    EXPECT_EQ(gate->checkLogin(), 0);
+    EXPECT_EQ(focused.last(), "lineEdit_Password");
 }
 
 TEST_F(CheckLoginTest, CancelGivesZeroAndTheNextCheckStartsEmpty) {

@@ -56,6 +56,7 @@ int CheckLoginDialog::checkLogin() {
     }
     ui->lineEdit_UserName->setText(mainControl->currentUser->userName);
     ui->lineEdit_Password->clear();
+    ui->lineEdit_Password->setFocus();
     return exec() == QDialog::Accepted ? 1 : 0;
 }
 
@@ -63,11 +64,14 @@ void CheckLoginDialog::on_pushButton_Submit_clicked() {
     const QString password = ui->lineEdit_Password->text();
     if (password.isEmpty()) {
         QMessageBox::information(this, tr("Tips"), tr("Please enter password !"), QMessageBox::Ok);
+        ui->lineEdit_Password->setFocus();
         return;
     }
     // Always checked against the logged-in user: the name field is read-only.
     if (!mainControl->userInfoDB->verifyPassword(*mainControl->currentUser, password)) {
         QMessageBox::information(this, tr("Tips"), tr("Password error !"), QMessageBox::Ok);
+        // The next try is typed at once, without a click into the field.
+        ui->lineEdit_Password->setFocus();
         return;
     }
     accept();
