@@ -375,11 +375,13 @@ TEST_F(MainWindowTest, LanguageChangeSwapsPicturesAndTextsWithoutRebuilding) {
     EXPECT_TRUE(head->styleSheet().contains("home_normal.png"));
     EXPECT_EQ(notice->text(), QStringLiteral("CCD温度:"));
     EXPECT_FALSE(blotPage->styleSheet().contains("_en.png"));
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Varnu 成像工作站"));
 
     s_control->changeLanguage(1);
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(head->styleSheet().contains("home_normal_en.png"));
     EXPECT_EQ(notice->text(), "CCD Temp:");
+    EXPECT_EQ(m_window->windowTitle(), "Varnu Imaging Station");
 }
 
 // A language change reaches every text of the window, on every page, shown

@@ -2,6 +2,7 @@
 
 #include "ui_CI_MainWidget.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
@@ -26,4 +27,11 @@ CI_MainWidget::CI_MainWidget(QWidget* parent) : QWidget(parent), ui(new Ui::CI_M
 
 CI_MainWidget::~CI_MainWidget() {
     delete ui;
+}
+
+void CI_MainWidget::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+    }
+    QWidget::changeEvent(event);
 }

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QEvent;
+
 namespace Ui {
 class CI_MainWidget;
 }
@@ -13,6 +15,10 @@ class CI_MainWidget : public QWidget {
   public:
     explicit CI_MainWidget(QWidget* parent = nullptr);
     ~CI_MainWidget() override;
+
+  protected:
+    // The window title follows a language change.
+    void changeEvent(QEvent* event) override;
 
   private:
     Ui::CI_MainWidget* ui;
