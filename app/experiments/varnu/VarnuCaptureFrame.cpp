@@ -232,7 +232,7 @@ void VarnuCaptureFrame::on_pushButton_Capture_clicked() {
     emit sig_CaptureClick();
     // Built after the signals, so the numbers are those savePara stored.
     const ZdqCamSet& set = mainControl->camOpt.zdqCurrentCamSet;
-    writeAudit(QStringLiteral("点击采集: 曝光: %1 增益: %2 亮度: %3 对比: %4 Gamma: %5")
+    writeAudit(QStringLiteral("点击采集: 曝光: %1 增益: %2 亮度: %3 对比: %4 伽马: %5")
                    .arg(set.Exposure)
                    .arg(set.Gain)
                    .arg(set.BrightNess)

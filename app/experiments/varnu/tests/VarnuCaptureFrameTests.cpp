@@ -394,7 +394,7 @@ TEST_F(VarnuCaptureFrameTest, CameraButtonsEmitInOrderAndWriteTheirAuditRows) {
     EXPECT_EQ(
         auditContents(0),
         (QStringList{"点击预览", "点击自动对焦", "点击自动曝光",
-                     "点击采集: 曝光: 300 增益: 12 亮度: 40 对比: 55 Gamma: 100", "点击积分采集"}));
+                     "点击采集: 曝光: 300 增益: 12 亮度: 40 对比: 55 伽马: 100", "点击积分采集"}));
     EXPECT_EQ(auditContents(1),
               (QStringList{"Clicked PreView", "Click Autofocus", "Click Automatic Exposure",
                            "Click Capture: Exposure: 300 Gain: 12 Brightness: 40 Contrast: 55 "
