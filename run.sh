@@ -37,35 +37,56 @@ station="$(cd "$station" && pwd)"
 link="$station/COM-darkroom"
 control="$station/COM-darkroom.ctl"
 
-# Sets key=value in [group] of an ini file, keeping everything else.
+# Settings for the station's ini files, written in one go by ini_write (one
+# python3 for all of them): ini_set FILE GROUP KEY VALUE queues key=value for
+# [GROUP] of FILE.
+ini_edits=()
 ini_set() {
-    local file="$1" group="$2" key="$3" value="$4"
-    touch "$file"
-    python3 - "$file" "$group" "$key" "$value" <<'PY'
+    ini_edits+=("$1" "$2" "$3" "$4")
+}
+
+# Writes the queued settings in their order, each file once, keeping
+# everything else: a key already in its group is replaced where it stands, a
+# new one goes at the end of its group, a missing group at the end of the
+# file.
+ini_write() {
+    [[ ${#ini_edits[@]} -gt 0 ]] || return 0
+    python3 - "${ini_edits[@]}" <<'PY'
 import sys
-path, group, key, value = sys.argv[1:]
-lines = open(path, encoding="utf-8").read().splitlines()
-out, in_group, done, seen_group = [], False, False, False
-for line in lines:
-    stripped = line.strip()
-    if stripped.startswith("[") and stripped.endswith("]"):
-        if in_group and not done:
-            out.append(f"{key}={value}")
-            done = True
-        in_group = stripped[1:-1] == group
-        seen_group = seen_group or in_group
-    elif in_group and stripped.split("=", 1)[0].strip() == key:
-        if not done:
-            out.append(f"{key}={value}")
-            done = True
-        continue
-    out.append(line)
-if not done:
-    if not seen_group:
-        out.append(f"[{group}]")
-    out.append(f"{key}={value}")
-open(path, "w", encoding="utf-8").write("\n".join(out) + "\n")
+
+edits = sys.argv[1:]
+files = {}
+for i in range(0, len(edits), 4):
+    path, group, key, value = edits[i:i + 4]
+    if path not in files:
+        try:
+            files[path] = open(path, encoding="utf-8").read().splitlines()
+        except FileNotFoundError:
+            files[path] = []
+    out, in_group, done, seen_group = [], False, False, False
+    for line in files[path]:
+        stripped = line.strip()
+        if stripped.startswith("[") and stripped.endswith("]"):
+            if in_group and not done:
+                out.append(f"{key}={value}")
+                done = True
+            in_group = stripped[1:-1] == group
+            seen_group = seen_group or in_group
+        elif in_group and stripped.split("=", 1)[0].strip() == key:
+            if not done:
+                out.append(f"{key}={value}")
+                done = True
+            continue
+        out.append(line)
+    if not done:
+        if not seen_group:
+            out.append(f"[{group}]")
+        out.append(f"{key}={value}")
+    files[path] = out
+for path, lines in files.items():
+    open(path, "w", encoding="utf-8").write("\n".join(lines) + "\n")
 PY
+    ini_edits=()
 }
 
 # The instrument: keep a valid model the user chose, else the 320.
@@ -90,6 +111,23 @@ if ! grep -q '^AlreadyRun *= *true' "$user_ini" 2>/dev/null; then
     ini_set "$user_ini" UserOption AlreadyRun true
 fi
 ini_set "$user_ini" UserOption comNum "$link"
+
+# VARNU_STATION=westernblot makes the station a western-blot one: the
+# simulated cooled camera, its blot lit by the dark room's blot light through
+# the shared world file, cooling from 25 degrees towards -10. The type stays
+# in machine.ini; VARNU_STATION=gel makes the station a gel/UV one again.
+case "${VARNU_STATION:-}" in
+    "") ;;
+    westernblot)
+        ini_set "$station/machine.ini" Machine ExperimentType 1
+        ;;
+    gel) ini_set "$station/machine.ini" Machine ExperimentType 0 ;;
+    *)
+        echo "run.sh: VARNU_STATION must be westernblot or gel, not '${VARNU_STATION}'." >&2
+        exit 2
+        ;;
+esac
+ini_write
 
 # The report template, unless the station holds a newer one.
 mkdir -p "$station/documents"
@@ -117,21 +155,6 @@ world_file = $world
 sharp_focus = 300
 INI
 
-# VARNU_STATION=westernblot makes the station a western-blot one: the
-# simulated cooled camera, its blot lit by the dark room's blot light through
-# the shared world file, cooling from 25 degrees towards -10. The type stays
-# in machine.ini; VARNU_STATION=gel makes the station a gel/UV one again.
-case "${VARNU_STATION:-}" in
-    "") ;;
-    westernblot)
-        ini_set "$station/machine.ini" Machine ExperimentType 1
-        ;;
-    gel) ini_set "$station/machine.ini" Machine ExperimentType 0 ;;
-    *)
-        echo "run.sh: VARNU_STATION must be westernblot or gel, not '${VARNU_STATION}'." >&2
-        exit 2
-        ;;
-esac
 if grep -q '^ExperimentType *= *1' "$station/machine.ini"; then
     export CAMCORE_SIM="width=2048;height=2048;scene=bands;time_scale=1;world_file=$world"
 fi
