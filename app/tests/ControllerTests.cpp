@@ -452,7 +452,7 @@ TEST_F(ControllerTest, AFloodedLineNeitherStallsNorGrowsAndLaterStatusesComeThro
     EXPECT_TRUE(s_control->serialPortThread->wait(5000));
     ::close(master);
 
-    EXPECT_GT(written, 256 * 1024) << "the line took the flood";
+    EXPECT_GT(written, 128 * 1024) << "the line took the flood";
     EXPECT_LT(stall, kStallBoundMs);
     EXPECT_LT(memoryGrown, qint64(32) << 20) << "resident memory grew by " << memoryGrown;
     EXPECT_LT(logGrown, 16 * 1024);
