@@ -17,6 +17,7 @@
 #include <QNetworkRequest>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 #include <QtDebug>
 
 namespace {
@@ -27,6 +28,13 @@ constexpr int kUpdateTimeoutMs = 15000;
 constexpr qint64 kMaxReplyBytes = qint64(1) << 20;
 const char kOversizedProperty[] = "varnuOversized";
 const char kProductSite[] = "https://www.example.com/varnu";
+
+// An answer past the limit: marked, so that its end is told as such, and
+// dropped with the connection.
+void refuseOversized(QNetworkReply* reply) {
+    reply->setProperty(kOversizedProperty, true);
+    reply->abort();
+}
 
 }  // namespace
 
@@ -117,10 +125,23 @@ void SystemInfoFrame::on_pushButton_Update_clicked() {
     connect(networkManager, &QNetworkAccessManager::finished, this,
             &SystemInfoFrame::requestfinished);
     QNetworkReply* reply = networkManager->post(request, body);
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
-        if (received > kMaxReplyBytes || total > kMaxReplyBytes) {
-            reply->setProperty(kOversizedProperty, true);
-            reply->abort();
+    answerBody.clear();
+    // The network thread takes the read buffer's size only once the request
+    // is under way, which is after this call has returned. From then on it
+    // hands over no more than the buffer holds before the page has read it,
+    // and the page reads the answer as it comes, up to one byte past the
+    // limit: an answer without a declared length ends there too instead of
+    // being taken in whole.
+    QTimer::singleShot(0, reply, [reply] { reply->setReadBufferSize(kMaxReplyBytes + 1); });
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64, qint64 total) {
+        if (total > kMaxReplyBytes) {
+            refuseOversized(reply);
+        }
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        answerBody += reply->read(kMaxReplyBytes + 1 - answerBody.size());
+        if (answerBody.size() > kMaxReplyBytes) {
+            refuseOversized(reply);
         }
     });
 }
@@ -133,7 +154,9 @@ void SystemInfoFrame::requestfinished(QNetworkReply* reply) {
     }
     qDebug().noquote()
         << "reason = " + reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    const QByteArray body = reply->read(kMaxReplyBytes + 1);
+    QByteArray body;
+    body.swap(answerBody);
+    body += reply->read(kMaxReplyBytes + 1 - body.size());
     if (reply->property(kOversizedProperty).toBool() || body.size() > kMaxReplyBytes) {
         qDebug().noquote()
             << QStringLiteral("Failed: the answer is larger than %1 bytes").arg(kMaxReplyBytes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFrame>
 #include <QString>
 #include <QUrl>
@@ -48,4 +49,7 @@ class SystemInfoFrame : public QFrame {
     QString updateTime;
     QString updateNote;
     QUrl updateUrl;
+    // What has come of the newest check's answer, read as it arrives and at
+    // most one byte past the limit.
+    QByteArray answerBody;
 };

@@ -1,5 +1,7 @@
 #include "FileFaults.h"
 #include "ModalDriver.h"
+#include "ResidentMemory.h"
+#include "StallMeter.h"
 #include "TestStation.h"
 #include "controller/CI_MainControl.h"
 #include "serial/ASyncSerialPortThread.h"
@@ -22,8 +24,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <random>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -148,6 +159,34 @@ TEST_F(ControllerTest, NoiseOnTheLineIsLoggedOnceASecondWithItsCountAndReachesNo
     EXPECT_LE(s_noiseLineTimes.last(), noiseEnded + 1100);
     EXPECT_LE(s_noiseLines.size(), 7);
     EXPECT_LT(s_station->todaysLog().size() - logBefore, 2000);
+}
+
+// Deliveries taken on the serial thread while the pages have not had the
+// last update yet join it: one update on the GUI thread, each status once
+// at its latest place, counted in the log instead of one line each.
+TEST_F(ControllerTest, DeliveriesOfTheSerialThreadJoinThePendingUpdate) {
+    waitMs(2100);  // the count lines of earlier tests are out
+    QSignalSpy spy(s_control, &CI_MainControl::changeBtnStaus);
+    std::thread serial([] {
+        for (const QByteArray& delivery :
+             {QByteArray("\x0E"), QByteArray("\x0F"), QByteArray("\x0E\xA1"), QByteArray("\x10")}) {
+            s_control->readDataHandle(delivery);
+        }
+    });
+    serial.join();
+    EXPECT_EQ(spy.count(), 0) << "statuses reach the pages on the GUI thread only";
+    waitMs(50);
+    QList<int> emitted;
+    for (const QList<QVariant>& signal : qAsConst(spy)) {
+        emitted << static_cast<int>(qvariant_cast<VarnuDataBit>(signal.at(0)));
+    }
+    EXPECT_EQ(emitted, (QList<int>{WhiteLightClose, WhiteLightOpen, UV1Open}));
+    const QStringList lines = newLog().split('\n', Qt::SkipEmptyParts);
+    QStringList said;
+    for (const QString& line : lines) {
+        said << line.mid(line.indexOf("    ") + 4);
+    }
+    EXPECT_EQ(said, (QStringList{"Coalesced VarnuDataBit. (4 bytes)", "Unknow VarnuDataBit."}));
 }
 
 TEST_F(ControllerTest, MachineModelAndExperimentTypeFromMachineIni) {
@@ -332,6 +371,92 @@ TEST_F(ControllerTest, SerialPortIsFoundByItsExactName) {
     EXPECT_TRUE(s_control->serialPortThread->wait(5000));
     ::close(master);
     ::close(slave);
+}
+
+// A line that sends far faster than its baud rate (an adapter that ignores
+// it) neither stalls the GUI thread nor grows the memory or the log without
+// bound, and statuses sent afterwards still reach the pages, in order.
+TEST_F(ControllerTest, AFloodedLineNeitherStallsNorGrowsAndLaterStatusesComeThrough) {
+    TestStation station("controller-flood");
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    station.setUserOption("comNum", QString::fromLocal8Bit(ptsname(master)));
+    ASSERT_TRUE(s_control->initSerialPort());
+    ASSERT_TRUE(s_control->serialPortThread->isRunning());
+    ASSERT_EQ(fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK), 0);
+
+    QSignalSpy spy(s_control, &CI_MainControl::changeBtnStaus);
+    const int logBefore = station.todaysLog().size();
+    const qint64 memoryBefore = residentBytes();
+    ASSERT_GT(memoryBefore, 0);
+
+    // Random bytes as fast as the line takes them, for 3 s or 16 MiB.
+    constexpr qint64 kFloodMs = 3000;
+    constexpr qint64 kMaxFloodBytes = qint64(16) << 20;
+    std::atomic<qint64> written{0};
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        std::mt19937 random(98);
+        std::vector<char> block(64 * 1024);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < kFloodMs && written < kMaxFloodBytes) {
+            for (char& byte : block) {
+                byte = static_cast<char>(random());
+            }
+            std::size_t offset = 0;
+            while (offset < block.size() && clock.elapsed() < kFloodMs) {
+                const ssize_t n = ::write(master, block.data() + offset, block.size() - offset);
+                if (n > 0) {
+                    offset += static_cast<std::size_t>(n);
+                    written += n;
+                } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                    break;
+                } else {
+                    pollfd out{master, POLLOUT, 0};
+                    ::poll(&out, 1, 10);
+                }
+            }
+        }
+        done = true;
+    });
+    StallMeter meter;
+    meter.start();
+    while (!done) {
+        waitMs(20);
+    }
+    writer.join();
+    waitMs(1000);  // what the line still holds comes in
+    const qint64 stall = meter.longestStallMs();
+
+    // Statuses after the flood: the lamp ends at the latest of them.
+    const char statuses[] = {0x10, 0x0E, 0x0F};
+    ASSERT_EQ(::write(master, statuses, sizeof(statuses)), 3);
+    const QList<int> expected{UV1Open, WhiteLightOpen, WhiteLightClose};
+    const auto lastThree = [&] {
+        QList<int> last;
+        for (int i = std::max(0, spy.count() - 3); i < spy.count(); ++i) {
+            last << static_cast<int>(qvariant_cast<VarnuDataBit>(spy.at(i).at(0)));
+        }
+        return last;
+    };
+    for (int i = 0; i < 100 && lastThree() != expected; ++i) {
+        waitMs(50);
+    }
+    const qint64 memoryGrown = residentBytes() - memoryBefore;
+    const int logGrown = station.todaysLog().size() - logBefore;
+
+    s_control->serialPortThread->closePort();
+    EXPECT_TRUE(s_control->serialPortThread->wait(5000));
+    ::close(master);
+
+    EXPECT_GT(written, 128 * 1024) << "the line took the flood";
+    EXPECT_LT(stall, kStallBoundMs);
+    EXPECT_LT(memoryGrown, qint64(32) << 20) << "resident memory grew by " << memoryGrown;
+    EXPECT_LT(logGrown, 16 * 1024);
+    EXPECT_EQ(lastThree(), expected);
 }
 
 // A user settings file that lost its contents (AlreadyRun gone) makes the

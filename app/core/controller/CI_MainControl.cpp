@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QMutexLocker>
 #include <QSettings>
 #include <QThread>
 #include <QtDebug>
@@ -73,10 +74,11 @@ CI_MainControl::CI_MainControl() {
     powerOn = false;
     pictureBuffer = nullptr;
 
-    // Status bytes arrive from the serial thread and are decoded here on the
-    // GUI thread; errors are only logged, on the serial thread itself.
+    // Status bytes are taken on the serial thread and reach the GUI thread
+    // as one pending update; errors are only logged, on the serial thread
+    // itself.
     connect(serialPortThread, &ASyncSerialPortThread::readData, this,
-            &CI_MainControl::readDataHandle);
+            &CI_MainControl::readDataHandle, Qt::DirectConnection);
     connect(serialPortThread, &ASyncSerialPortThread::error, this, &CI_MainControl::errorHandle,
             Qt::DirectConnection);
 }
@@ -361,16 +363,54 @@ void CI_MainControl::readDataHandle(QByteArray data) {
     // Bytes that are no status (noise on the line) reach no page; they are
     // counted into a log line a second instead of one line each.
     const QVector<VarnuDataBit> bits = VarnuStatusDecoder::decode(data);
-    int unknown = 0;
-    for (const VarnuDataBit bit : bits) {
-        if (!VarnuStatusDecoder::isStatus(bit)) {
-            ++unknown;
-            continue;
+    bool post = false;
+    {
+        QMutexLocker locker(&m_statusLock);
+        for (const VarnuDataBit bit : bits) {
+            if (!VarnuStatusDecoder::isStatus(bit)) {
+                ++m_pendingUnknownBytes;
+                continue;
+            }
+            m_pendingStatuses.removeOne(bit);
+            m_pendingStatuses.append(bit);
+            ++m_pendingStatusBytes;
         }
-        qDebug() << VarnuStatusDecoder::logText(bit);
+        post = !m_statusUpdatePosted && QThread::currentThread() != thread();
+        m_statusUpdatePosted = m_statusUpdatePosted || post;
+    }
+    if (QThread::currentThread() == thread()) {
+        deliverStatuses();
+    } else if (post) {
+        QMetaObject::invokeMethod(this, &CI_MainControl::deliverStatuses, Qt::QueuedConnection);
+    }
+}
+
+void CI_MainControl::deliverStatuses() {
+    QVector<VarnuDataBit> statuses;
+    qint64 statusBytes = 0;
+    qint64 unknownBytes = 0;
+    {
+        QMutexLocker locker(&m_statusLock);
+        statuses.swap(m_pendingStatuses);
+        statusBytes = m_pendingStatusBytes;
+        unknownBytes = m_pendingUnknownBytes;
+        m_pendingStatusBytes = 0;
+        m_pendingUnknownBytes = 0;
+        m_statusUpdatePosted = false;
+    }
+    // Statuses that came one at a time are logged one line each; a
+    // coalesced update is counted instead.
+    const bool coalesced = statusBytes > statuses.size();
+    for (const VarnuDataBit bit : qAsConst(statuses)) {
+        if (!coalesced) {
+            qDebug() << VarnuStatusDecoder::logText(bit);
+        }
         emit changeBtnStaus(bit);
     }
-    unknownStatusLog.add(unknown);
+    if (coalesced) {
+        coalescedStatusLog.add(statusBytes);
+    }
+    unknownStatusLog.add(unknownBytes);
 }
 
 void CI_MainControl::errorHandle(Serial_ErrorCode code) {

@@ -3,14 +3,16 @@
 #include "base/Enumerations.h"
 #include "serial/DarkroomEnums.h"
 #include "serial/ModbusMaster.h"
-#include "serial/UnknownStatusLog.h"
+#include "serial/StatusCountLog.h"
 #include "settings/CamOpts.h"
 #include "settings/UserOpts.h"
 
 #include <QByteArray>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QTranslator>
+#include <QVector>
 
 class ASyncSerialPortThread;
 class AuditTrailDB;
@@ -84,7 +86,10 @@ class CI_MainControl : public QObject {
     TucsenCamCtrl* tucsenCamCtrl = nullptr;
     ModbusMaster modbusMaster;
     // Bytes from the controller that are no status, logged by the second.
-    UnknownStatusLog unknownStatusLog;
+    StatusCountLog unknownStatusLog{QStringLiteral("Unknow VarnuDataBit.")};
+    // Statuses passed on coalesced (a line that sends faster than the pages
+    // take them), logged by the second instead of one line each.
+    StatusCountLog coalescedStatusLog{QStringLiteral("Coalesced VarnuDataBit.")};
     int expType = Varnu;
     UserInfo* currentUser = nullptr;
     uchar* pictureBuffer = nullptr;
@@ -102,6 +107,13 @@ class CI_MainControl : public QObject {
     void changeBtnStaus(VarnuDataBit dataBit);
 
   public slots:
+    // Takes bytes from the controller on any thread; the serial thread calls
+    // it directly. Each status goes to the pages as `changeBtnStaus` on the
+    // GUI thread, in the order sent: at once when called there, else with
+    // one pending update that takes whatever comes until it runs. Statuses
+    // that come again while an update is pending are coalesced to their
+    // latest place, so the pages end at the latest state however fast the
+    // line sends.
     void readDataHandle(QByteArray data);
     void errorHandle(Serial_ErrorCode code);
 
@@ -112,4 +124,15 @@ class CI_MainControl : public QObject {
     // Seeds the cooled camera's settings sets and the exposure-estimation
     // parameters where their keys are missing; true when stored.
     bool seedMissingDefaults();
+    // Passes the pending statuses on and logs them; GUI thread.
+    void deliverStatuses();
+
+    // Statuses not yet passed on, guarded by m_statusLock: each status once,
+    // in the order of its latest arrival (at most one entry per status), and
+    // the bytes they stand for.
+    QMutex m_statusLock;
+    QVector<VarnuDataBit> m_pendingStatuses;
+    qint64 m_pendingStatusBytes = 0;
+    qint64 m_pendingUnknownBytes = 0;
+    bool m_statusUpdatePosted = false;
 };

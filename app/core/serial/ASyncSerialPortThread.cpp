@@ -17,26 +17,51 @@ ASyncSerialPortThread* g_instance = nullptr;
 constexpr int kWriteWaitMs = 50;
 constexpr int kReadWaitMs = 50;
 constexpr int kAfterDeliverySleepMs = 20;
-// A delivery ends after this long even if the controller never pauses.
+// A delivery ends after this long even if the controller never pauses, or
+// once it holds this many bytes: a line that sends faster than its baud rate
+// (an adapter that ignores it) is read no faster than deliveries are taken,
+// and what it sends meanwhile waits in the port, not in this program.
 constexpr qint64 kMaxDeliveryMs = 1000;
+constexpr int kMaxDeliveryBytes = 4096;
 // The caller of `echo` never waits longer than this, whatever the thread does.
 constexpr int kEchoLimitMs = 3000;
 // A delivery's log line shows this many bytes; the controller's statuses
 // come one at a time, so only noise on the line is longer.
 constexpr int kLoggedBytes = 64;
+// Long deliveries (noise) get a line of their own at most this often; the
+// ones between are counted into the next line.
+constexpr qint64 kLongDeliveryLineMs = 1000;
 
-// "readData:" and the delivery in hexadecimal; a long one shortened to its
-// first bytes and its length.
-void logDelivery(const QByteArray& bytes) {
+}  // namespace
+
+void ASyncSerialPortThread::logDelivery(const QByteArray& bytes) {
+    // "readData:" and the delivery in hexadecimal; a long one shortened to
+    // its first bytes and its length.
     if (bytes.size() <= kLoggedBytes) {
         qDebug() << "readData:" << bytes.toHex();
         return;
     }
+    if (m_longDeliveryLine.isValid() && !m_longDeliveryLine.hasExpired(kLongDeliveryLineMs)) {
+        ++m_unloggedDeliveries;
+        m_unloggedBytes += bytes.size();
+        return;
+    }
+    m_longDeliveryLine.start();
     qDebug() << "readData:" << bytes.left(kLoggedBytes).toHex()
              << QStringLiteral("(%1 bytes)").arg(bytes.size()).toUtf8().constData();
+    logUnloggedDeliveries();
 }
 
-}  // namespace
+void ASyncSerialPortThread::logUnloggedDeliveries() {
+    if (m_unloggedDeliveries == 0) {
+        return;
+    }
+    qDebug().noquote() << QStringLiteral("readData: %1 more long deliveries, %2 bytes")
+                              .arg(m_unloggedDeliveries)
+                              .arg(m_unloggedBytes);
+    m_unloggedDeliveries = 0;
+    m_unloggedBytes = 0;
+}
 
 ASyncSerialPortThread* ASyncSerialPortThread::getInstance() {
     QMutexLocker locker(&g_instanceMutex);
@@ -143,6 +168,7 @@ void ASyncSerialPortThread::run() {
     port.setParity(QSerialPort::NoParity);
     port.setStopBits(QSerialPort::OneStop);
     port.setFlowControl(QSerialPort::NoFlowControl);
+    port.setReadBufferSize(kMaxDeliveryBytes);
 
     if (!port.open(QIODevice::ReadWrite)) {
         emit error(Err_OpenFail);
@@ -155,8 +181,12 @@ void ASyncSerialPortThread::run() {
         }
         m_received.clear();
         m_timeoutCount = 0;
+        m_longDeliveryLine.invalidate();
+        m_unloggedDeliveries = 0;
+        m_unloggedBytes = 0;
         while (serve(port)) {
         }
+        logUnloggedDeliveries();
         port.close();
         qDebug() << "close serialPort success";
     }
@@ -220,13 +250,18 @@ bool ASyncSerialPortThread::serve(QSerialPort& port) {
         }
     }
 
-    m_received = port.readAll();
+    m_received = port.read(kMaxDeliveryBytes);
     QElapsedTimer deliveryTimer;
     deliveryTimer.start();
-    while (deliveryTimer.elapsed() < kMaxDeliveryMs && port.waitForReadyRead(kReadWaitMs)) {
-        m_received.append(port.readAll());
+    while (m_received.size() < kMaxDeliveryBytes && deliveryTimer.elapsed() < kMaxDeliveryMs &&
+           port.waitForReadyRead(kReadWaitMs)) {
+        m_received.append(port.read(kMaxDeliveryBytes - m_received.size()));
     }
     if (m_received.isEmpty()) {
+        // Counts of long deliveries are told once the line has quietened.
+        if (m_longDeliveryLine.isValid() && m_longDeliveryLine.hasExpired(kLongDeliveryLineMs)) {
+            logUnloggedDeliveries();
+        }
         // An idle pass lasts one read wait, even when the port reports an error
         // at once (a device that went away), so the thread never spins.
         const qint64 spent = passTimer.elapsed();

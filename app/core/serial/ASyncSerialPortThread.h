@@ -2,12 +2,14 @@
 //
 // Writes handed over by any thread are queued and go out in order, none lost.
 // Whatever the controller sends is delivered as `readData`, one byte array per
-// read pass, unless a synchronous exchange (`echo`) waits for it. An exchange
+// read pass of at most 4 KiB, unless a synchronous exchange (`echo`) waits for
+// it. An exchange
 // that draws no answer gives up after about one second and the link stays up.
 #pragma once
 
 #include <QAtomicInt>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QQueue>
 #include <QSerialPort>
@@ -82,7 +84,15 @@ class ASyncSerialPortThread : public QThread {
     // One synchronous exchange at a time.
     QMutex m_echoLock;
 
+    // Writes the log line of a delivery; a long one (noise) at most once a
+    // second, the others counted into the next line.
+    void logDelivery(const QByteArray& bytes);
+    void logUnloggedDeliveries();
+
     // Owned by the serial thread.
-    QByteArray m_received;
+    QByteArray m_received;  // at most one delivery's bytes
     quint16 m_timeoutCount = 0;
+    QElapsedTimer m_longDeliveryLine;  // since the last long delivery's line
+    qint64 m_unloggedDeliveries = 0;
+    qint64 m_unloggedBytes = 0;
 };

@@ -2,6 +2,7 @@
 // 127.0.0.1: the request, each kind of answer, the time-out, the newest
 // check only; the user manual and the picture by model.
 
+#include "ResidentMemory.h"
 #include "SystemInfoFrame.h"
 #include "SystemTestSupport.h"
 #include "UpdateSimProcess.h"
@@ -163,6 +164,40 @@ TEST_F(SystemInfoTest, AnswersTable) {
         }
         EXPECT_TRUE(opened.urls.isEmpty());
     }
+}
+
+// An answer without a declared length is read up to the limit only: a
+// short one is an answer as usual, an endless one a failed check that leaves
+// the memory where it was and stops taking bytes from the service.
+TEST_F(SystemInfoTest, AnAnswerWithoutALengthIsReadUpToTheLimitOnly) {
+    {
+        ASSERT_TRUE(m_sim->command(QStringLiteral("chunked %1").arg(1 << 20)));
+        ModalDriver driver;
+        driver.answerMessageBox(QMessageBox::Cancel);
+        LogLines log;
+        check();
+        ASSERT_TRUE(waitForEnd(driver, log));
+        EXPECT_EQ(driver.messages(), QStringList{kNewerBox});
+    }
+
+    constexpr qint64 kOneGiB = qint64(1) << 30;
+    ASSERT_TRUE(m_sim->command(QStringLiteral("chunked %1").arg(kOneGiB)));
+    ModalDriver driver;
+    LogLines log;
+    const qint64 before = residentBytes();
+    ASSERT_GT(before, 0);
+    check();
+    ASSERT_TRUE(waitForEnd(driver, log, 20000));
+    EXPECT_TRUE(log.contains("Failed: the answer is larger than 1048576 bytes"))
+        << log.lines().join("\n").toStdString();
+    EXPECT_TRUE(driver.messages().isEmpty());
+    // The service sees the client go: what it sent is what the loopback's
+    // buffers hold beyond the limit, nowhere near the whole answer.
+    ASSERT_TRUE(waitFor([&] { return m_sim->streamsEnded().size() == 2; }, 10000));
+    EXPECT_LT(m_sim->streamsEnded().last(), 32 << 20);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    const qint64 grown = residentBytes() - before;
+    EXPECT_LT(grown, 16 << 20) << "resident memory grew by " << grown << " bytes";
 }
 
 TEST_F(SystemInfoTest, DownloadOpensTheLinkAndCancelDoesNot) {

@@ -64,3 +64,16 @@ QStringList UpdateSimProcess::requests() {
     readOutput();
     return m_lines.filter(QRegularExpression(QStringLiteral("^request ")));
 }
+
+QList<qint64> UpdateSimProcess::streamsEnded() {
+    readOutput();
+    QList<qint64> sizes;
+    const QRegularExpression line(QStringLiteral("^stream ended after (\\d+) bytes$"));
+    for (const QString& said : qAsConst(m_lines)) {
+        const QRegularExpressionMatch match = line.match(said);
+        if (match.hasMatch()) {
+            sizes << match.captured(1).toLongLong();
+        }
+    }
+    return sizes;
+}

@@ -19,6 +19,9 @@ class UpdateSimProcess {
     bool command(const QString& line);
     // The journal lines of the requests received so far ("request ...").
     QStringList requests();
+    // For each chunked answer that has ended: the body bytes that went out
+    // before it ended or the client went away.
+    QList<qint64> streamsEnded();
 
   private:
     void readOutput();

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +19,17 @@
 namespace {
 
 constexpr std::size_t kMaxConnections = 64;
+// A chunked answer goes out in chunks of this many body bytes, and one turn
+// of the loop hands the socket at most this many bytes, so the control input
+// is served while a long answer streams.
+constexpr long long kChunkBytes = 64 * 1024;
+constexpr std::size_t kBytesPerTurn = 1024 * 1024;
+
+std::string chunk(const std::string& payload) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", payload.size());
+    return size + payload + "\r\n";
+}
 
 std::string printable(const std::string& text) {
     std::string out;
@@ -84,7 +96,8 @@ void UpdateServer::run(const volatile bool& stop) {
             fds.push_back({STDIN_FILENO, POLLIN, 0});
         }
         for (const auto& entry : m_connections) {
-            fds.push_back({entry.first, POLLIN, 0});
+            const short events = entry.second.streaming ? POLLIN | POLLOUT : POLLIN;
+            fds.push_back({entry.first, events, 0});
         }
         const int ready = ::poll(fds.data(), fds.size(), nextTimeoutMs());
         if (ready < 0 && errno != EINTR) {
@@ -98,8 +111,13 @@ void UpdateServer::run(const volatile bool& stop) {
                 accept();
             } else if (fd.fd == STDIN_FILENO) {
                 readControl();
-            } else if (m_connections.count(fd.fd) != 0) {
-                readFrom(fd.fd, m_connections[fd.fd]);
+            } else {
+                if ((fd.revents & ~POLLOUT) != 0 && m_connections.count(fd.fd) != 0) {
+                    readFrom(fd.fd, m_connections[fd.fd]);
+                }
+                if ((fd.revents & POLLOUT) != 0 && m_connections.count(fd.fd) != 0) {
+                    stream(fd.fd, m_connections[fd.fd]);
+                }
             }
         }
         // Answers whose delay has passed.
@@ -181,7 +199,7 @@ void UpdateServer::readFrom(int fd, Connection& connection) {
     answer(fd, connection);
 }
 
-void UpdateServer::answer(int fd, Connection&) {
+void UpdateServer::answer(int fd, Connection& connection) {
     switch (m_mode) {
         case Mode::Hang:
             return;
@@ -191,7 +209,8 @@ void UpdateServer::answer(int fd, Connection&) {
         case Mode::Garbage:
             sendResponse(fd, 200, "OK", std::string("<html>\x01\x02 not json {\"data\":"));
             break;
-        case Mode::Normal: {
+        case Mode::Normal:
+        case Mode::Chunked: {
             std::ifstream file(m_replyFile, std::ios::binary);
             if (!file) {
                 sendResponse(fd, 500, "Internal Server Error", "no reply file\n");
@@ -199,10 +218,69 @@ void UpdateServer::answer(int fd, Connection&) {
             }
             const std::string body((std::istreambuf_iterator<char>(file)),
                                    std::istreambuf_iterator<char>());
+            if (m_mode == Mode::Chunked) {
+                startStream(connection, body);
+                stream(fd, connection);
+                return;  // the loop goes on streaming it
+            }
             sendResponse(fd, 200, "OK", body);
             break;
         }
     }
+    close(fd);
+}
+
+void UpdateServer::startStream(Connection& connection, const std::string& start) {
+    connection.streaming = true;
+    connection.out =
+        "HTTP/1.1 200 OK\r\n"
+        "Content-Type: application/json; charset=utf-8\r\n"
+        "Transfer-Encoding: chunked\r\n"
+        "Connection: close\r\n\r\n";
+    const long long total = std::max<long long>(m_chunkedBytes, 0);
+    const std::string first = start.substr(0, static_cast<std::size_t>(total));
+    if (!first.empty()) {
+        connection.out += chunk(first);
+    }
+    connection.bodySent = static_cast<long long>(first.size());
+    connection.bodyLeft = total - connection.bodySent;
+}
+
+void UpdateServer::stream(int fd, Connection& connection) {
+    std::size_t handed = 0;
+    while (handed < kBytesPerTurn) {
+        if (connection.out.empty()) {
+            if (connection.bodyLeft < 0) {
+                endStream(fd, connection);  // the last chunk is out
+                return;
+            }
+            if (connection.bodyLeft == 0) {
+                connection.out = "0\r\n\r\n";
+                connection.bodyLeft = -1;
+            } else {
+                const long long size = std::min(connection.bodyLeft, kChunkBytes);
+                connection.out = chunk(std::string(static_cast<std::size_t>(size), ' '));
+                connection.bodyLeft -= size;
+                connection.bodySent += size;
+            }
+        }
+        const ssize_t n = ::send(fd, connection.out.data(), connection.out.size(), MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno != EAGAIN && errno != EINTR) {
+                endStream(fd, connection);  // the client went away
+            }
+            return;
+        }
+        connection.out.erase(0, static_cast<std::size_t>(n));
+        handed += static_cast<std::size_t>(n);
+    }
+}
+
+void UpdateServer::endStream(int fd, Connection& connection) {
+    // Body bytes put into chunks, the one under way included.
+    const long long sent = connection.bodySent;
+    say("stream ended after " + std::to_string(sent) + " bytes");
+    connection.streaming = false;
     close(fd);
 }
 
@@ -232,6 +310,11 @@ void UpdateServer::sendResponse(int fd, int status, const std::string& reason,
 }
 
 void UpdateServer::close(int fd) {
+    const auto found = m_connections.find(fd);
+    if (found != m_connections.end() && found->second.streaming) {
+        endStream(fd, found->second);
+        return;
+    }
     ::close(fd);
     m_connections.erase(fd);
 }
@@ -295,6 +378,15 @@ bool UpdateServer::control(const std::string& line) {
     }
     if (command == "garbage") {
         m_mode = Mode::Garbage;
+        return true;
+    }
+    if (command == "chunked") {
+        long long bytes = -1;
+        if (!(words >> bytes) || bytes < 0) {
+            return false;
+        }
+        m_mode = Mode::Chunked;
+        m_chunkedBytes = bytes;
         return true;
     }
     if (command == "quit") {

@@ -15,9 +15,13 @@
 //   hang         no answer; the connection stays open until the client ends it
 //   fail <code>  that status with a short text body
 //   garbage      200 with a body that is not JSON
+//   chunked <n>  200 without a Content-Length, the body in chunks: the reply
+//                file's content, then blanks up to <n> bytes in all; the
+//                journal line "stream ended after <m> bytes" says how much
+//                of it went out before it ended or the client went away
 // Control lines on standard input: "reply <file>", "normal", "delay <ms>",
-// "hang", "fail <code>", "garbage", "quit"; each is answered "ok" (or
-// "error ...") on standard output.
+// "hang", "fail <code>", "garbage", "chunked <bytes>", "quit"; each is
+// answered "ok" (or "error ...") on standard output.
 class UpdateServer {
   public:
     explicit UpdateServer(std::string replyFile);
@@ -37,13 +41,22 @@ class UpdateServer {
         bool answered = false;
         bool due = false;  // an answer waits for its time
         Clock::time_point dueAt;
+        // A chunked answer under way: what waits for the socket, and the
+        // body bytes still to be put into chunks.
+        bool streaming = false;
+        std::string out;
+        long long bodyLeft = 0;
+        long long bodySent = 0;
     };
-    enum class Mode { Normal, Hang, Fail, Garbage };
+    enum class Mode { Normal, Hang, Fail, Garbage, Chunked };
 
     void accept();
     void readFrom(int fd, Connection& connection);
     void answer(int fd, Connection& connection);
     void sendResponse(int fd, int status, const std::string& reason, const std::string& body);
+    void startStream(Connection& connection, const std::string& start);
+    void stream(int fd, Connection& connection);
+    void endStream(int fd, Connection& connection);
     void close(int fd);
     bool control(const std::string& line);
     void readControl();
@@ -59,4 +72,5 @@ class UpdateServer {
     Mode m_mode = Mode::Normal;
     int m_delayMs = 0;
     int m_failStatus = 500;
+    long long m_chunkedBytes = 0;
 };
