@@ -374,7 +374,7 @@ TEST_F(WesternBlotPanelTest, ManualSeriesTakesTheCountOnShow) {
     }
 
     // The same in the Chinese interface (the last series has a 0 ms picture).
-    control()->changeLanguage(0);
+    EXPECT_TRUE(control()->changeLanguage(0));
     QCoreApplication::sendPostedEvents();
     {
         ModalDriver driver;
@@ -384,7 +384,7 @@ TEST_F(WesternBlotPanelTest, ManualSeriesTakesTheCountOnShow) {
                                          "提示|第 2 张照片没有曝光时间。请在拍摄前设置全部 2 "
                                          "张照片的曝光时间。")});
     }
-    control()->changeLanguage(1);
+    EXPECT_TRUE(control()->changeLanguage(1));
     QCoreApplication::sendPostedEvents();
 }
 
@@ -598,14 +598,14 @@ TEST_F(WesternBlotPanelTest, Forms) {
     }
 
     // Chinese texts and the Chinese sheet's pictures.
-    control()->changeLanguage(0);
+    EXPECT_TRUE(control()->changeLanguage(0));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(child<QLabel>(single, "label_CurMode")->text(), QString::fromUtf8("单次拍摄"));
     EXPECT_EQ(child<QLabel>(manual, "label_CurMode")->text(), QString::fromUtf8("手动拍摄"));
     EXPECT_EQ(child<QGroupBox>(single, "groupBox_PreviewImage")->title(),
               QString::fromUtf8("预览图像"));
     EXPECT_TRUE(page->styleSheet().contains(QStringLiteral("autocap_normal.png")));
-    control()->changeLanguage(1);
+    EXPECT_TRUE(control()->changeLanguage(1));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(child<QLabel>(single, "label_CurMode")->text(), QStringLiteral("Blot Single"));
     EXPECT_TRUE(page->styleSheet().contains(QStringLiteral("autocap_normal_en.png")));
