@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int kShutDownCommand = 0xCC;
-constexpr int kDefaultShutDownMinutes = 15;
 constexpr int kGroupX = 25;
 constexpr int kGroupTop = 10;
 constexpr int kGroupPitch = 70;
@@ -108,15 +107,13 @@ void DeviceSettingFrame::showStoredSettings() {
     opts.loadUserOpt(UserOpt_WbMarker);
     selectStored(markerGroup, opts.WbMarker ? 1 : 0);
 
-    // 15 minutes is the default of a station that never stored a time; a
-    // stored 0 (never close) stays.
-    if (!UserOpts::isStored(UserOpt_shutDownTime)) {
-        opts.shutDownTime = kDefaultShutDownMinutes;
-        if (!opts.saveUserOpt(UserOpt_shutDownTime)) {
-            warnNotWritten();
-        }
-    } else {
+    // A station start stores the defaults of the time and the path; one
+    // whose file could not take them shows them here without storing them.
+    // A stored 0 (never close) stays.
+    if (UserOpts::isStored(UserOpt_shutDownTime)) {
         opts.loadUserOpt(UserOpt_shutDownTime);
+    } else {
+        opts.shutDownTime = kDefaultShutDownMinutes;
     }
     ui->spinBox_Time->setValue(opts.shutDownTime);
 
@@ -127,9 +124,6 @@ void DeviceSettingFrame::showStoredSettings() {
     if (opts.storagePath.isEmpty()) {
         opts.storagePath = defaultStoragePath(fixedDriveRoots(), desktopLocation());
         qDebug().noquote() << "mainCtrl->userOpt.storagePath:" + opts.storagePath;
-        if (!opts.saveUserOpt(UserOpt_storagePath)) {
-            warnNotWritten();
-        }
     }
     ui->lineEdit_StoragePath->setText(opts.storagePath);
 

@@ -45,7 +45,7 @@ class DeviceSettingFrame : public QFrame {
     void layoutGroups();
     // Saves one option; when the file cannot be written the option is
     // reloaded, the user warned, and false returned.
-    bool storeOption(int type);
+    [[nodiscard]] bool storeOption(int type);
     void warnNotWritten();
 
     Ui::DeviceSettingFrame* ui;

@@ -6,6 +6,7 @@
 #include "controller/CI_MainControl.h"
 #include "serial/ASyncSerialPortThread.h"
 #include "settings/SettingsNotSaved.h"
+#include "settings/StoragePathDefault.h"
 #include "startup/LogHandler.h"
 
 #include <CamCore_control.h>
@@ -243,10 +244,16 @@ TEST_F(ControllerTest, FirstRunDefaultsAreWrittenOnce) {
     EXPECT_EQ(cam.value("TucsenCurrentCamSet/GainCap").toInt(), 585);
     EXPECT_EQ(cam.value("TucsenDefaultCamSet/Depth").toInt(), 1);
     EXPECT_DOUBLE_EQ(station.userOption("para1").toDouble(), 1.04);
+    // So do the device settings' time and path: the page only shows them.
+    EXPECT_EQ(station.userOption("shutDownTime").toString(), "15");
+    EXPECT_EQ(station.userOption("storagePath").toString(),
+              defaultStoragePath(fixedDriveRoots(), desktopLocation()));
 
     // The user changes things; the next start keeps every one of them.
     station.setUserOption("comNum", "COM7");
     station.setUserOption("para2", 0.9);
+    station.setUserOption("shutDownTime", 0);
+    station.setUserOption("storagePath", "/srv/pictures");
     {
         QSettings edit(station.filePath("Ini/camOption.ini"), QSettings::IniFormat);
         edit.setValue("ZdqCurrentCamSet/Exposure", 123);
@@ -256,6 +263,8 @@ TEST_F(ControllerTest, FirstRunDefaultsAreWrittenOnce) {
     EXPECT_EQ(station.todaysLog().count("initVarnuPara."), 1);
     EXPECT_EQ(station.userOption("comNum").toString(), "COM7");
     EXPECT_DOUBLE_EQ(station.userOption("para2").toDouble(), 0.9);
+    EXPECT_EQ(station.userOption("shutDownTime").toString(), "0");
+    EXPECT_EQ(station.userOption("storagePath").toString(), "/srv/pictures");
     QSettings after(station.filePath("Ini/camOption.ini"), QSettings::IniFormat);
     EXPECT_EQ(after.value("ZdqCurrentCamSet/Exposure").toInt(), 123);
     EXPECT_EQ(after.value("TucsenCurrentCamSet/GainPre").toInt(), 77);
@@ -514,14 +523,14 @@ TEST_F(ControllerTest, AFirstStartOverSavedSettingsFillsOnlyMissingKeys) {
 
 TEST_F(ControllerTest, LanguageSwitchesTheTranslatorBothWays) {
     TestStation station("controller-language");
-    s_control->changeLanguage(1);
+    EXPECT_TRUE(s_control->changeLanguage(1));
     EXPECT_EQ(station.userOption("LanguageID").toInt(), 1);
     EXPECT_EQ(s_control->getLanguageID(), 1);
     EXPECT_EQ(QCoreApplication::translate("LoginDialog", "Login"), "Login");
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
     EXPECT_TRUE(station.todaysLog().contains("removeTranslator."));
 
-    s_control->changeLanguage(0);
+    EXPECT_TRUE(s_control->changeLanguage(0));
     EXPECT_EQ(s_control->getLanguageID(), 0);
     EXPECT_EQ(QCoreApplication::translate("LoginDialog", "Login"), QStringLiteral("登录"));
     EXPECT_EQ(QCoreApplication::translate("CI_MainControl", "SerialPort connection error!"),
@@ -531,7 +540,7 @@ TEST_F(ControllerTest, LanguageSwitchesTheTranslatorBothWays) {
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"),
               QStringLiteral("文件名称(&N)："));
     EXPECT_TRUE(station.todaysLog().contains("installTranslator."));
-    s_control->changeLanguage(1);
+    EXPECT_TRUE(s_control->changeLanguage(1));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
 }
 
@@ -584,7 +593,7 @@ TEST_F(ControllerDeathTest, AnImpossibleLanguageIsNotSaved) {
     qInstallMessageHandler(nullptr);
     TestStation station("controller-badlanguage", false);
     station.setUserOption("LanguageID", 1);
-    EXPECT_DEATH(s_control->changeLanguage(5), "Unknow LanguageID\\.");
+    EXPECT_DEATH(EXPECT_FALSE(s_control->changeLanguage(5)), "Unknow LanguageID\\.");
     EXPECT_EQ(station.userOption("LanguageID").toInt(), 1);
 }
 

@@ -325,7 +325,7 @@ TEST_F(LoginTest, TheLeftButtonDragsTheWindow) {
 }
 
 TEST_F(LoginTest, ChineseTextsWithTheTranslator) {
-    s_control->changeLanguage(0);
+    EXPECT_TRUE(s_control->changeLanguage(0));
     {
         LoginDialog dialog;
         LoginForm f(dialog);
@@ -336,7 +336,7 @@ TEST_F(LoginTest, ChineseTextsWithTheTranslator) {
         f.login->click();
         EXPECT_EQ(f.warning->text(), QStringLiteral("密码错误！"));
     }
-    s_control->changeLanguage(1);
+    EXPECT_TRUE(s_control->changeLanguage(1));
 }
 
 // A store without accounts lists nobody; Login then refuses instead of
@@ -517,12 +517,12 @@ TEST_F(CheckLoginTest, LanguageChangeRetranslatesTheDialog) {
     CheckLoginDialog* gate = CheckLoginDialog::getInstance();
     QLabel* title = gate->findChild<QLabel*>("label");
     QPushButton* submit = gate->findChild<QPushButton*>("pushButton_Submit");
-    s_control->changeLanguage(0);
+    EXPECT_TRUE(s_control->changeLanguage(0));
     QCoreApplication::processEvents();
     EXPECT_EQ(title->text(), QStringLiteral("电子签名"));
     EXPECT_EQ(submit->text(), QStringLiteral("提交"));
     EXPECT_EQ(gate->windowTitle(), "Dialog");
-    s_control->changeLanguage(1);
+    EXPECT_TRUE(s_control->changeLanguage(1));
     QCoreApplication::processEvents();
     EXPECT_EQ(title->text(), "Electronic Signature");
     EXPECT_EQ(submit->text(), "Submit");

@@ -369,7 +369,7 @@ TEST_F(MainWindowTest, LanguageChangeSwapsPicturesAndTextsWithoutRebuilding) {
     EXPECT_TRUE(blotPage->styleSheet().contains("export_normal_en.png"));
     EXPECT_TRUE(head->styleSheet().contains("home_normal_en.png"));
 
-    s_control->changeLanguage(0);
+    EXPECT_TRUE(s_control->changeLanguage(0));
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(head->styleSheet().contains("_en.png"));
     EXPECT_TRUE(head->styleSheet().contains("home_normal.png"));
@@ -377,7 +377,7 @@ TEST_F(MainWindowTest, LanguageChangeSwapsPicturesAndTextsWithoutRebuilding) {
     EXPECT_FALSE(blotPage->styleSheet().contains("_en.png"));
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Varnu 成像工作站"));
 
-    s_control->changeLanguage(1);
+    EXPECT_TRUE(s_control->changeLanguage(1));
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(head->styleSheet().contains("home_normal_en.png"));
     EXPECT_EQ(notice->text(), "CCD Temp:");
@@ -390,18 +390,18 @@ TEST_F(MainWindowTest, LanguageChangeReachesEveryTextOfEveryPage) {
     for (int first : {1, 0}) {
         SCOPED_TRACE(first);
         const int second = 1 - first;
-        s_control->changeLanguage(first);
+        EXPECT_TRUE(s_control->changeLanguage(first));
         buildWindow();
         const QMap<QString, QString> before = showntexts::of(m_window.get());
         EXPECT_GT(before.size(), 100);
-        s_control->changeLanguage(second);
+        EXPECT_TRUE(s_control->changeLanguage(second));
         QCoreApplication::sendPostedEvents();
         const QStringList same = showntexts::unchanged(before, showntexts::of(m_window.get()));
         EXPECT_TRUE(same.isEmpty()) << same.size() << " texts stayed:\n"
                                     << same.join('\n').toStdString();
         m_window.reset();
     }
-    s_control->changeLanguage(1);
+    EXPECT_TRUE(s_control->changeLanguage(1));
 }
 
 // Clicks the button with `text` of the next message box that shows up, and

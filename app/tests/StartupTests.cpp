@@ -4,6 +4,7 @@
 #include "ProgramRun.h"
 #include "TestStation.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -304,6 +305,53 @@ TEST(Startup, LeftoversOfCutSettingsWritesAreRemoved) {
     }
     for (const QString& name : leftovers) {
         EXPECT_FALSE(QFileInfo::exists(station.filePath(name))) << name.toStdString();
+    }
+    for (const QString& name : kept) {
+        EXPECT_TRUE(QFileInfo::exists(station.filePath(name))) << name.toStdString();
+    }
+}
+
+// What writes of reports and pictures left when the program ended in them
+// (a file system without unnamed temporary files keeps the named temporary
+// file: the target's name, ".saving-", six letters or digits) is gone after
+// the next start, in the reports folder, the station's picture folders and
+// the storage path's; the user's files beside them stay, and so does a young
+// one in the storage path, which another station may still be writing.
+TEST(Startup, LeftoversOfCutReportAndPictureWritesAreRemoved) {
+    TestStation station("write-leftovers");
+    station.writeMachineIni("320");
+    station.setUserOption("AlreadyRun", true);
+    station.setUserOption("comNum", "COM99");  // waits in the serial box
+    station.setUserOption("storagePath", station.filePath("UserImages"));
+    const QStringList leftovers = {"reports/Report_20261211_101010_123.docx.saving-AbC123",
+                                   "Pictures/26-12-11/Varnu0001/Varnu0001.tif.saving-x9Y8z7",
+                                   "UserImages/26-12-11/Varnu/Varnu0001.tif.saving-Qq0000"};
+    const QStringList kept = {"reports/Report_x.docx.backup", "reports/Report_x.docx",
+                              "reports/notes.saving-abc",
+                              "Pictures/26-12-11/Varnu0001/Varnu0001.tif",
+                              "UserImages/26-12-11/Varnu/young.tif.saving-Ww1111"};
+    for (const QString& name : leftovers + kept) {
+        const QString path = station.filePath(name);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'r'));
+        file.close();
+        if (!name.contains("young")) {
+            // Left by a start of an hour ago.
+            const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+        }
+    }
+    {
+        RunningProgram running(kProgram, {}, programEnvironment(station, uniqueInstance()));
+        ASSERT_TRUE(running.started());
+        ASSERT_TRUE(waitForLog(station, "initDevice.", 20000));
+    }
+    for (const QString& name : leftovers) {
+        EXPECT_FALSE(QFileInfo::exists(station.filePath(name))) << name.toStdString();
+        EXPECT_TRUE(station.todaysLog().contains(QFileInfo(name).fileName())) << name.toStdString();
     }
     for (const QString& name : kept) {
         EXPECT_TRUE(QFileInfo::exists(station.filePath(name))) << name.toStdString();

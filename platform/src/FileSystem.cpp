@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -7,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 
@@ -106,13 +109,16 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// `path` + '.' and six random letters or digits.
+constexpr int kTemporaryLetters = 6;
+
+// `path` + kWholeFileTemporaryMarker and six random letters or digits: a
+// start tells such a file from one the user keeps beside it by its name.
 std::string TemporaryName(const std::string& path) {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
-    std::string name = path + '.';
-    for (int i = 0; i < 6; ++i) {
+    std::string name = path + kWholeFileTemporaryMarker;
+    for (int i = 0; i < kTemporaryLetters; ++i) {
         name += kLetters[pick(random)];
     }
     return name;
@@ -120,7 +126,7 @@ std::string TemporaryName(const std::string& path) {
 
 constexpr int kNameAttempts = 100;
 
-// Creates a temporary file `path` + ".XXXXXX" with `permissions` (less the
+// Creates a temporary file TemporaryName(path) with `permissions` (less the
 // umask); its descriptor, or -1 with errno.
 int CreateTemporary(const std::string& path, mode_t permissions, std::string* temp) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -328,6 +334,72 @@ int WriteWholeFile(const std::string& path, const void* data, size_t size,
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
     return WriteWholeFile(path, content.data(), content.size()) == 0;
+}
+
+bool IsWholeFileTemporaryName(const std::string& name) {
+    const size_t markerSize = std::strlen(kWholeFileTemporaryMarker);
+    if (name.size() <= markerSize + kTemporaryLetters) {
+        return false;
+    }
+    const size_t marker = name.size() - kTemporaryLetters - markerSize;
+    if (name.compare(marker, markerSize, kWholeFileTemporaryMarker) != 0) {
+        return false;
+    }
+    for (size_t i = name.size() - kTemporaryLetters; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool letterOrDigit =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+void RemoveLeftoversIn(const std::string& folder, int depth, time_t youngest,
+                       std::vector<std::string>* removed) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    std::vector<std::string> below;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        const std::string path = folder + '/' + name;
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0) {
+            continue;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            if (depth > 0) {
+                below.push_back(path);
+            }
+        } else if (S_ISREG(info.st_mode) && IsWholeFileTemporaryName(name) &&
+                   info.st_mtim.tv_sec <= youngest && unlink(path.c_str()) == 0) {
+            removed->push_back(path);
+        }
+    }
+    closedir(dir);
+    for (const std::string& path : below) {
+        RemoveLeftoversIn(path, depth - 1, youngest, removed);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> RemoveWholeFileLeftovers(const std::string& folder, int depth,
+                                                  int64_t minimumAgeSeconds) {
+    std::vector<std::string> removed;
+    if (!folder.empty()) {
+        const time_t youngest = std::time(nullptr) - static_cast<time_t>(minimumAgeSeconds);
+        RemoveLeftoversIn(folder, depth, youngest, &removed);
+    }
+    return removed;
 }
 
 }  // namespace plat

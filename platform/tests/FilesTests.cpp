@@ -2,14 +2,22 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
 #include <linux/fs.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <stddef.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 
@@ -90,13 +98,52 @@ mode_t ModeOf(const std::string& path) {
     return stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }
 
+// Makes this process see file systems without unnamed temporary files (a
+// share, a FAT stick): every open with O_TMPFILE fails with EOPNOTSUPP, as
+// such a file system answers. For a child process of a test; false when the
+// system does not take the filter.
+bool WithoutUnnamedTemporaryFiles() {
+#if defined(__x86_64__)
+    constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
+#else
+    return false;
+#endif
+    constexpr uint32_t kTmpFileBit = O_TMPFILE & ~O_DIRECTORY;
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        // The flags of openat (the low half of its third argument).
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kTmpFileBit, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]),
+                            program};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+constexpr int kNoFilter = 99;
+
 // Runs the write in a child process under a file-size limit below the new
 // content's size. With the limit's signal ignored the write fails (EFBIG);
 // with its default the child is killed in the middle of the write, as a
-// program that ends while it writes. The write's result, or -1 when killed.
-int WriteUnderSizeLimit(const std::string& path, const std::string& content, bool killed) {
+// program that ends while it writes. With `named` the child has no unnamed
+// temporary files. The write's result, or -1 when killed.
+int WriteUnderSizeLimit(const std::string& path, const std::string& content, bool killed,
+                        bool named = false) {
     const pid_t child = fork();
     if (child == 0) {
+        if (named && !WithoutUnnamedTemporaryFiles()) {
+            _exit(kNoFilter);
+        }
         const rlimit limit{8192, 8192};
         setrlimit(RLIMIT_FSIZE, &limit);
         signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
@@ -171,6 +218,11 @@ TEST(WholeFileTest, AFailedOrCutWriteLeavesTheOldFileByteForByte) {
              return WriteUnderSizeLimit(path, content, true);
          },
          -1, true},
+        {"file-size limit, named temporary file",
+         [&](const std::string&, const std::string& path) {
+             return WriteUnderSizeLimit(path, content, false, true);
+         },
+         EFBIG, false},
         {"folder not writable",
          [&](const std::string& folder, const std::string& path) {
              if (!Unwritable(folder, true)) {
@@ -211,6 +263,63 @@ TEST(WholeFileTest, AFailedOrCutWriteLeavesTheOldFileByteForByte) {
             EXPECT_TRUE(OthersIn(folder, "picture.tif").empty());
         }
     }
+}
+
+// Where the file system has no unnamed temporary files, a write that is cut
+// off leaves its named temporary file; its name tells it from the user's
+// files beside it, and the removal of leftovers takes it alone.
+TEST(WholeFileTest, ANamedTemporaryFileLeftByACutWriteIsRemovedByItsName) {
+    const std::string content = NewContent();
+    const std::string folder = testutil::FreshFolder();
+    mkdir((folder + "/day").c_str(), 0700);
+    mkdir((folder + "/day/experiment").c_str(), 0700);
+    const std::string path = folder + "/day/experiment/Report_x.docx";
+    testutil::WriteFile(path, kOld);
+    const int result = WriteUnderSizeLimit(path, content, true, true);
+    if (result == kNoFilter) {
+        GTEST_SKIP() << "this system takes no filter of its calls";
+    }
+    ASSERT_EQ(result, -1);
+    EXPECT_EQ(testutil::ReadFile(path), kOld);
+    const std::vector<std::string> left = OthersIn(folder + "/day/experiment", "Report_x.docx");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(plat::IsWholeFileTemporaryName(left[0])) << left[0];
+    EXPECT_EQ(left[0].rfind("Report_x.docx.saving-", 0), 0u) << left[0];
+
+    // The user's files beside it, and names that only look alike, stay.
+    const std::vector<std::string> kept = {"Report_x.docx.backup", "Report_x.docx.saving-ab12",
+                                           "Report_x.docx.saving-a-b_c1", ".saving-abcdef",
+                                           "Report_x.docx.XYZ123"};
+    for (const std::string& name : kept) {
+        testutil::WriteFile(folder + "/day/experiment/" + name, "mine");
+    }
+    // A leftover deeper than asked for, and one a write may still be filling.
+    mkdir((folder + "/day/experiment/deeper").c_str(), 0700);
+    testutil::WriteFile(folder + "/day/experiment/deeper/a.tif.saving-Zz9900", "x");
+    const std::string young = folder + "/young.tif.saving-Yy1234";
+    testutil::WriteFile(young, "x");
+
+    EXPECT_TRUE(plat::RemoveWholeFileLeftovers(folder, 2, 3600).empty());
+    const std::string leftover = folder + "/day/experiment/" + left[0];
+    const timeval hourAgo[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+    ASSERT_EQ(utimes(leftover.c_str(), hourAgo), 0);
+    EXPECT_EQ(plat::RemoveWholeFileLeftovers(folder, 2, 3600), std::vector<std::string>{leftover});
+    EXPECT_EQ(plat::RemoveWholeFileLeftovers(folder, 2), std::vector<std::string>{young});
+    std::vector<std::string> expected;
+    for (const std::string& name : kept) {
+        if (name[0] != '.') {
+            expected.push_back(name);
+        }
+    }
+    EXPECT_EQ(access((folder + "/day/experiment/.saving-abcdef").c_str(), F_OK), 0);
+    expected.push_back("Report_x.docx");
+    expected.push_back("deeper");
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> found = testutil::FilesIn(folder + "/day/experiment");
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(testutil::FilesIn(folder + "/day/experiment/deeper"),
+              std::vector<std::string>{"a.tif.saving-Zz9900"});
 }
 
 TEST(WholeFileTest, AWholeWriteReplacesOrCreatesWithItsPermissions) {

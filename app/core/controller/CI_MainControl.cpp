@@ -15,6 +15,7 @@
 #include "database/Varnu_ExperimentDB.h"
 #include "database/Westblot_ExperimentDB.h"
 #include "settings/SettingsNotSaved.h"
+#include "settings/StoragePathDefault.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -251,7 +252,17 @@ bool CI_MainControl::seedMissingDefaults() {
     if (!UserOpts::isStored(UserOpt_para2)) {
         userOpt.para2 = 0.7;
     }
-    return userOpt.saveMissing({UserOpt_para1, UserOpt_para2}) && stored;
+    // The device-settings page shows these and writes them only when the
+    // user changes them.
+    if (!UserOpts::isStored(UserOpt_shutDownTime)) {
+        userOpt.shutDownTime = kDefaultShutDownMinutes;
+    }
+    if (!UserOpts::isStored(UserOpt_storagePath)) {
+        userOpt.storagePath = defaultStoragePath(fixedDriveRoots(), desktopLocation());
+    }
+    return userOpt.saveMissing(
+               {UserOpt_para1, UserOpt_para2, UserOpt_shutDownTime, UserOpt_storagePath}) &&
+           stored;
 }
 
 bool CI_MainControl::initDevice() {

@@ -44,7 +44,7 @@ class CI_MainControl : public QObject {
     // other id is the fatal message "Unknow LanguageID." and is not saved.
     // When the settings file cannot be written nothing switches, the held
     // LanguageID is the stored one again, and false is returned.
-    bool changeLanguage(int languageId);
+    [[nodiscard]] bool changeLanguage(int languageId);
     // Installs (0) or removes (1) the program's translator and Qt's own
     // (qt_zh_CN from Qt's translations folder: the texts of file dialogs and
     // message-box buttons) without saving. Any other id is the fatal message
@@ -65,7 +65,7 @@ class CI_MainControl : public QObject {
     bool initMachineName();
     // The first-run defaults where keys are missing, AlreadyRun last; true
     // when stored (or not a first run).
-    bool initVarnuPara();
+    [[nodiscard]] bool initVarnuPara();
     bool initDevice();
     bool initZdqDevice();
     bool initTucsenDevice();
@@ -121,9 +121,10 @@ class CI_MainControl : public QObject {
     CI_MainControl();
     ~CI_MainControl() override;
 
-    // Seeds the cooled camera's settings sets and the exposure-estimation
-    // parameters where their keys are missing; true when stored.
-    bool seedMissingDefaults();
+    // Seeds the cooled camera's settings sets, the exposure-estimation
+    // parameters, the light auto-close time and the picture storage path
+    // where their keys are missing; true when stored.
+    [[nodiscard]] bool seedMissingDefaults();
     // Passes the pending statuses on and logs them; GUI thread.
     void deliverStatuses();
 

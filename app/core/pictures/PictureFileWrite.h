@@ -7,9 +7,10 @@
 // Files the user asks for (exports, saved pictures) are written whole or not
 // at all (platform/FileSystem.h): the bytes go to a temporary file of the
 // same folder, which is renamed over the target only once all of them are
-// on the disk. A program that
-// ends in the middle, a full disk or a file-size limit leaves the earlier file
-// as it was, or none, and no temporary file.
+// on the disk. A full disk or a file-size limit leaves the earlier file as it
+// was, or none, and no temporary file; a program that ends in the middle
+// leaves the earlier file too, and where the file system has no unnamed
+// temporary files the named one (see RemoveWholeFileLeftovers).
 namespace pictures {
 
 // Writes `bytes` as the file `path`. False, with the reason in `error` when

@@ -40,6 +40,9 @@ enum UserOptType {
     UserOpt_isCheckLogin  // 30
 };
 
+// The light auto-close time (minutes) of a station that never stored one.
+constexpr int kDefaultShutDownMinutes = 15;
+
 // The user-level options: kept in memory and mirrored one key at a time in the
 // group UserOption of Ini/userOption.ini of the station directory. The file is
 // the authority: readers load the key they need right before use. Every

@@ -3,6 +3,7 @@
 // model and devices, login, main window) and runs the event loop.
 
 #include "ReportWordProcessor.h"
+#include "base/StationDir.h"
 #include "controller/CI_MainControl.h"
 #include "login/LoginDialog.h"
 #include "login/RememberedLogins.h"
@@ -10,6 +11,7 @@
 #include "serial/ASyncSerialPortThread.h"
 #include "settings/CamOpts.h"
 #include "settings/IniWrite.h"
+#include "settings/StoragePathDefault.h"
 #include "settings/UserOpts.h"
 #include "startup/AuditFailureBox.h"
 #include "startup/DamagedStoreBox.h"
@@ -17,10 +19,47 @@
 #include "startup/SingleInstance.h"
 #include "style/StyleSheet.h"
 
+#include "platform/FileSystem.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QtDebug>
 
 namespace {
+
+// A write into the storage path younger than this may be another station's
+// that is still running (stations may share the folder).
+constexpr int64_t kSharedLeftoverAgeSeconds = 10 * 60;
+
+// What writes of whole files (reports, captured and exported pictures) left
+// when the program ended in them, on a file system without unnamed temporary
+// files: the reports folder, the station's picture folders and the storage
+// path's day and experiment folders (where captures and exports go).
+void removeWholeFileWriteLeftovers() {
+    UserOpts options;
+    options.loadUserOpt(UserOpt_storagePath);
+    const QString storage = options.storagePath.isEmpty()
+                                ? defaultStoragePath(fixedDriveRoots(), desktopLocation())
+                                : options.storagePath;
+    struct Folder {
+        QString path;
+        int depth;
+        int64_t minimumAgeSeconds;
+    };
+    const Folder folders[] = {{reportsFolderPath(), 0, 0},
+                              {stationFilePath(QStringLiteral("Pictures")), 2, 0},
+                              {storage, 2, kSharedLeftoverAgeSeconds}};
+    for (const Folder& folder : folders) {
+        for (const std::string& removed :
+             plat::RemoveWholeFileLeftovers(QFile::encodeName(folder.path).toStdString(),
+                                            folder.depth, folder.minimumAgeSeconds)) {
+            qDebug().noquote()
+                << QStringLiteral("Removed %1, left by a write that ended before it was done.")
+                       .arg(QDir::toNativeSeparators(QFile::decodeName(removed.c_str())));
+        }
+    }
+}
 
 // Runs the login dialog modally; true when a user logged in.
 bool loginCheck() {
@@ -63,6 +102,7 @@ int main(int argc, char* argv[]) {
          {CamOpts::filePath(), UserOpts::filePath(), RememberedLogins::filePath()}) {
         removeIniWriteLeftovers(file);
     }
+    removeWholeFileWriteLeftovers();
 
     installDamagedStoreBox();
     installReportWordProcessor(showWithDesktop);

@@ -181,7 +181,11 @@ void VarnuCamSetFrame::tellNotStored() {
 }
 
 void VarnuCamSetFrame::saveParaHandle() {
-    storeUiAsCurrent();
+    // A preview or capture follows: refused, it runs with the stored set,
+    // which the panel and the camera then show again.
+    if (!storeUiAsCurrent()) {
+        tellNotStored();
+    }
 }
 
 void VarnuCamSetFrame::updateAeTimeHandle(int aeTime) {

@@ -78,7 +78,7 @@ class VarnuCamSetFrame : public QFrame {
     void setSetToUi(const ZdqCamSet& set);
     // Reads the controls into the current set and writes it to the file;
     // false when the file could not be written.
-    bool storeUiAsCurrent();
+    [[nodiscard]] bool storeUiAsCurrent();
     // Warns that nothing was stored and shows the stored set again.
     void tellNotStored();
     void showTips(const QString& text);

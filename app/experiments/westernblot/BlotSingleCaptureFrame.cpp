@@ -54,6 +54,8 @@ void BlotSingleCaptureFrame::lightOff() {
 void BlotSingleCaptureFrame::showStoredExpTime() {
     UserOpts& options = mainControl->userOpt;
     options.loadUserOpt(UserOpt_ExpTime);
+    // Shown, not stored again: only the user's entry is written.
+    const QSignalBlocker blocker(ui->frame_CapTimeSet);
     ui->frame_CapTimeSet->setCapTime(options.ExpTime);
 }
 
@@ -133,7 +135,6 @@ void BlotSingleCaptureFrame::updateAutoExpTimeHandle(int autoExpTime) {
     if (!mainControl->userOpt.saveUserOpt(UserOpt_ExpTime)) {
         // A capture would take the stored time, not the estimate.
         autoCapFlag = false;
-        const QSignalBlocker blocker(ui->frame_CapTimeSet);
         showStoredExpTime();
         tellSettingsNotSaved(this);
     }
@@ -162,7 +163,6 @@ void BlotSingleCaptureFrame::transferCapTimeHandle(int ms) {
     mainControl->userOpt.ExpTime = ms;
     if (!mainControl->userOpt.saveUserOpt(UserOpt_ExpTime)) {
         // The capture takes the stored time: the entry shows it again.
-        const QSignalBlocker blocker(ui->frame_CapTimeSet);
         showStoredExpTime();
         tellSettingsNotSaved(this);
     }

@@ -75,6 +75,7 @@ class BlotSingleCaptureFrame : public QFrame {
     // whether a capture follows it.
     void startEstimate();
     void lightOff();
+    // Shows the stored exposure time in the entry without storing it again.
     void showStoredExpTime();
     void stretch(int moved, int other);
 

@@ -191,7 +191,7 @@ TEST_F(HistogramToolTest, BackEmptiesTheChartThenClosesThenKeepsThePicture) {
 TEST_F(HistogramToolTest, LanguageChangeEmptiesTheFieldsUntilTheNextChange) {
     left->setValue(10);
     right->setValue(100);
-    s_control->changeLanguage(0);
+    EXPECT_TRUE(s_control->changeLanguage(0));
     QApplication::processEvents();
     EXPECT_TRUE(minField->text().isEmpty());
     EXPECT_TRUE(maxField->text().isEmpty());

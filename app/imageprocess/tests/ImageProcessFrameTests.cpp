@@ -208,7 +208,7 @@ TEST_F(PageFrameTest, LanguageSwitchSwapsOnlyTheTwoEnglishPicturesAndKeepsTheVal
          ":/Image/back_normal_en.png", "page-en.png"},
     };
     for (const Language& language : languages) {
-        s_control->changeLanguage(language.id);
+        EXPECT_TRUE(s_control->changeLanguage(language.id));
         QApplication::processEvents();
         EXPECT_EQ(page->styleSheet(), resourceText(language.sheet));
         const QImage shot = page->grab().toImage().convertToFormat(QImage::Format_ARGB32);

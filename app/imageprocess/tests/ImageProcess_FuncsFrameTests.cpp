@@ -353,7 +353,7 @@ TEST_F(FuncsFrameTest, ColourAndFontComeOnlyFromAnAcceptedDialog) {
 
 TEST_F(FuncsFrameTest, LanguageChangeRetranslatesAndKeepsTheValues) {
     panel->updateFunsFrameHandle(3.5, 45);
-    s_control->changeLanguage(0);
+    EXPECT_TRUE(s_control->changeLanguage(0));
     QApplication::processEvents();
     EXPECT_EQ(panel->findChild<QLabel*>("label_CurMode")->text(), QStringLiteral("图像处理"));
     EXPECT_EQ(panel->findChild<QGroupBox*>("groupBox_Mark")->title(), QStringLiteral("标注"));
@@ -362,7 +362,7 @@ TEST_F(FuncsFrameTest, LanguageChangeRetranslatesAndKeepsTheValues) {
               QStringLiteral("中值滤波"));
     EXPECT_EQ(ratio->value(), 3.5);
     EXPECT_EQ(angle->value(), 45);
-    s_control->changeLanguage(1);
+    EXPECT_TRUE(s_control->changeLanguage(1));
     QApplication::processEvents();
     EXPECT_EQ(panel->findChild<QPushButton*>("pushButton_Zoom")->toolTip(), "Zoom");
     EXPECT_EQ(panel->findChild<QLabel*>("label_CurMode")->text(), "Image Process");

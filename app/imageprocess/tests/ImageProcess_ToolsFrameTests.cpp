@@ -160,7 +160,7 @@ TEST_F(ToolsFrameTest, TheFormOnlyPanelsAreLaidOutAndDoNothing) {
 }
 
 TEST_F(ToolsFrameTest, LanguageChangeRetranslatesThePanelsButNotTheColumnTitle) {
-    s_control->changeLanguage(0);
+    EXPECT_TRUE(s_control->changeLanguage(0));
     QApplication::processEvents();
     EXPECT_EQ(tools->findChild<QLabel*>("label_Bright")->text(), QStringLiteral("亮度"));
     EXPECT_EQ(tools->findChild<QGroupBox*>("groupBox_Sample")->title(), QStringLiteral("样品"));

@@ -34,7 +34,7 @@ class PageTest : public testing::Test {
     void SetUp() override {
         s_control->expType = Varnu;
         s_control->mainWindowShown = false;
-        s_control->changeLanguage(1);
+        EXPECT_TRUE(s_control->changeLanguage(1));
         QApplication::processEvents();
     }
 
@@ -42,7 +42,7 @@ class PageTest : public testing::Test {
         ZdqCameraCtrl::getInstance()->frameBuffer = nullptr;
         gelBuffer.clear();
         s_control->mainWindowShown = false;
-        s_control->changeLanguage(1);
+        EXPECT_TRUE(s_control->changeLanguage(1));
         QApplication::processEvents();
     }
 

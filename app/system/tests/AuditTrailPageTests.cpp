@@ -148,7 +148,7 @@ TEST_F(AuditTrailPageTest, ColumnsFitTheWidthOfA1280PixelScreen) {
     window.setStyleSheet(QString::fromLatin1(sheet.readAll()));
     page.reset();
     for (int language : {0, 1}) {
-        s_control->changeLanguage(language);
+        EXPECT_TRUE(s_control->changeLanguage(language));
         clearRows();
         addRows(5, language, "tarsk", "row",
                 QDateTime(QDate(2026, 12, 11), QTime(2, 32, 53), Qt::UTC));
@@ -184,7 +184,7 @@ TEST_F(AuditTrailPageTest, ColumnsFitTheWidthOfA1280PixelScreen) {
         EXPECT_GE(t->columnWidth(2), 400) << "language " << language;
         delete frame;
     }
-    s_control->changeLanguage(1);
+    EXPECT_TRUE(s_control->changeLanguage(1));
 }
 
 TEST_F(AuditTrailPageTest, PagesThirtyRowsAtATime) {
@@ -277,11 +277,11 @@ TEST_F(AuditTrailPageTest, ShowsTheRowsOfTheInterfaceLanguage) {
 }
 
 TEST_F(AuditTrailPageTest, FormTextsFollowTheLanguage) {
-    s_control->changeLanguage(0);
+    EXPECT_TRUE(s_control->changeLanguage(0));
     QCoreApplication::processEvents();  // the language change is posted
     EXPECT_EQ(child<QLabel>("label_5")->text(), QString::fromUtf8("查询时间从："));
     EXPECT_EQ(table()->horizontalHeaderItem(4)->text(), QString::fromUtf8("操作时间"));
-    s_control->changeLanguage(1);
+    EXPECT_TRUE(s_control->changeLanguage(1));
     QCoreApplication::processEvents();
     EXPECT_EQ(child<QLabel>("label_5")->text(), "Search Time From:");
     EXPECT_EQ(table()->horizontalHeaderItem(4)->text(), "Operating Time");

@@ -142,8 +142,8 @@ TEST_F(DeviceSettingTest, SetUpShowsStoredValuesForEachExperimentTypeWithoutActi
             s_station->setUserOption(it.key(), it.value());
         s_control->expType = c.expType;
         const int before = lastAuditId();
+        const QString beforeVisit = fileText();
         openPage();
-        const QString afterSetUp = fileText();
         // Shown again with another type: the groups follow the type.
         m_page->hide();
         m_page->show();
@@ -154,9 +154,9 @@ TEST_F(DeviceSettingTest, SetUpShowsStoredValuesForEachExperimentTypeWithoutActi
         EXPECT_FALSE(child<QLineEdit>("lineEdit_StoragePath")->isEnabled());
         EXPECT_EQ(child<QComboBox>("comboBox_Language")->currentIndex(), 1);
         EXPECT_TRUE(auditRowsAfter(before).isEmpty());
-        EXPECT_EQ(fileText(), afterSetUp);  // a second show writes nothing
-        // Only a missing time is written (15); every other key stays as stored.
-        EXPECT_EQ(s_station->userOption("shutDownTime").toInt(), c.minutes);
+        // A missing time shows as 15 and stays missing: a visit writes nothing.
+        EXPECT_EQ(fileText(), beforeVisit);
+        EXPECT_EQ(s_station->userOption("shutDownTime"), c.stored.value("shutDownTime"));
         EXPECT_EQ(s_station->userOption("imageShowMode"), c.stored.value("imageShowMode"));
         EXPECT_EQ(s_station->userOption("isAddWaterMark"), c.stored.value("isAddWaterMark"));
     }
@@ -168,8 +168,39 @@ TEST_F(DeviceSettingTest, AnEmptyStoragePathTakesTheDefault) {
     openPage();
     const QString expected = defaultStoragePath(fixedDriveRoots(), desktopLocation());
     EXPECT_EQ(child<QLineEdit>("lineEdit_StoragePath")->text(), expected);
-    EXPECT_EQ(s_station->userOption("storagePath").toString(), expected);
+    EXPECT_EQ(s_station->userOption("storagePath").toString(), "");
     EXPECT_TRUE(log.contains("mainCtrl->userOpt.storagePath:" + expected));
+}
+
+// The defaults belong to the station's start: a visit to a station whose
+// settings folder cannot be written (and whose file lacks them) warns of
+// nothing and leaves the file as it was.
+TEST_F(DeviceSettingTest, AVisitToAnUnwritableStationWithoutDefaultsTellsAndWritesNothing) {
+    s_station->setUserOption("storagePath", "");
+    const QString folder = s_station->filePath("Ini");
+    const QByteArray before = fileChecksum(s_station->filePath("Ini/userOption.ini"));
+    if (!makeUnwritable(folder)) {
+        makeWritable(folder);
+        GTEST_SKIP() << "this file system cannot make a folder unwritable";
+    }
+    // None expected; answered should any come (the time and the path, on
+    // building and on each show).
+    ModalDriver driver;
+    for (int box = 0; box < 8; ++box) {
+        driver.answerMessageBox(QMessageBox::Ok);
+    }
+    openPage();
+    m_page->hide();
+    m_page->show();
+    QCoreApplication::processEvents();
+    makeWritable(folder);
+    EXPECT_TRUE(driver.messages().isEmpty());
+    EXPECT_EQ(child<QSpinBox>("spinBox_Time")->value(), 15);
+    EXPECT_EQ(child<QLineEdit>("lineEdit_StoragePath")->text(),
+              defaultStoragePath(fixedDriveRoots(), desktopLocation()));
+    EXPECT_EQ(fileChecksum(s_station->filePath("Ini/userOption.ini")), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter("userOption"),
+              QStringList{"userOption.ini"});
 }
 
 TEST(StoragePathDefault, ByTheFixedDrives) {

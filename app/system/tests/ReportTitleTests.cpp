@@ -116,10 +116,10 @@ TEST_F(ReportTitleTest, PreviewPictureFollowsTheLanguage) {
     ASSERT_NE(zh, en);
     auto* preview = m_page->findChild<QLabel*>("label_Preview");
     EXPECT_EQ(preview->pixmap(Qt::ReturnByValue).toImage().convertToFormat(en.format()), en);
-    s_control->changeLanguage(0);
+    EXPECT_TRUE(s_control->changeLanguage(0));
     QCoreApplication::processEvents();
     EXPECT_EQ(preview->pixmap(Qt::ReturnByValue).toImage().convertToFormat(zh.format()), zh);
-    s_control->changeLanguage(1);
+    EXPECT_TRUE(s_control->changeLanguage(1));
     QCoreApplication::processEvents();
     EXPECT_EQ(preview->pixmap(Qt::ReturnByValue).toImage().convertToFormat(en.format()), en);
 }

@@ -99,7 +99,7 @@ TEST_F(SystemMenuTest, LanguageChangeKeepsCheckedAndEnabledStates) {
     button("pushButton_ReportTitle")->click();
     const QString before = state();
     for (int language : {0, 1}) {
-        s_control->changeLanguage(language);
+        EXPECT_TRUE(s_control->changeLanguage(language));
         QApplication::processEvents();
         EXPECT_EQ(state(), before) << language;
         EXPECT_EQ(m_page->findChild<SP_MethodFrame*>("frame_Method")->windowTitle(), "Frame");

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -33,15 +34,21 @@ struct WholeFileOptions {
     bool distinctTime = false;
 };
 
+// Between a file's name and the six letters or digits of the name of a
+// temporary file that WriteWholeFile makes for it ("Report_1.docx.saving-a1B2c3").
+constexpr char kWholeFileTemporaryMarker[] = ".saving-";
+
 // Writes `size` bytes as the file `path`, whole or not at all: they go to a
 // temporary file in its folder (unnamed where the file system has such
-// files, else its name followed by '.' and six letters or digits), which is
+// files, else its name followed by kWholeFileTemporaryMarker and six letters
+// or digits), which is
 // flushed to the disk and then renamed into place, and the folder's entry is
 // flushed as well. A reader sees the old content or the new, never a part; a
 // write that fails (full disk, file-size limit, folder not writable) leaves
 // the old file byte for byte and removes the temporary file; a program that
 // ends in the middle leaves the old file, and a named temporary file at
-// most. An existing file that is not writable, a folder or another
+// most, which RemoveWholeFileLeftovers finds by its name. An existing file
+// that is not writable, a folder or another
 // file that is not a regular one is refused. Returns 0 when written, else the
 // errno of the step that failed (EEXIST for CreateNew when the name is taken).
 int WriteWholeFile(const std::string& path, const void* data, size_t size,
@@ -49,5 +56,18 @@ int WriteWholeFile(const std::string& path, const void* data, size_t size,
 
 // WriteWholeFile with `content`, replacing the file; true when written.
 bool ReplaceFileAtomically(const std::string& path, const std::string& content);
+
+// Whether `name` (without its folder) is the name of a temporary file of
+// WriteWholeFile: a name, kWholeFileTemporaryMarker, six letters or digits.
+bool IsWholeFileTemporaryName(const std::string& name);
+
+// Removes the temporary files that writes of WriteWholeFile left in `folder`
+// and in the folders below it down to `depth` levels (0: the folder alone)
+// when the program ended in them: regular files with such a name whose last
+// change is at least `minimumAgeSeconds` old (a write of another program
+// into a shared folder may still be filling a younger one). Links are not
+// followed and no other file is touched. Returns the paths removed.
+std::vector<std::string> RemoveWholeFileLeftovers(const std::string& folder, int depth,
+                                                  int64_t minimumAgeSeconds = 0);
 
 }  // namespace plat

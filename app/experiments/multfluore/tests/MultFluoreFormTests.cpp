@@ -415,7 +415,7 @@ TEST_F(MultFluoreFormTest, LanguageChangeRetranslatesEveryFormAndKeepsTheChoices
     };
     for (int language : {0, 1}) {
         SCOPED_TRACE(language);
-        m_control->changeLanguage(language);
+        EXPECT_TRUE(m_control->changeLanguage(language));
         QCoreApplication::sendPostedEvents();
         for (const Text& t : texts) {
             QWidget* frame = childOf<QWidget>(&page, t.frame);

@@ -876,7 +876,7 @@ TEST_F(GelPageTest, ReportTakesThePictureOfTheDailyNumberAndTellsWhenItCannotOpe
     const Labels labels[] = {{0, "用户:", "报告日期:", "图片名称:007.tif"},
                              {1, "User:", "ReportDate:", "PictureName:007.tif"}};
     for (const Labels& l : labels) {
-        control->changeLanguage(l.language);
+        EXPECT_TRUE(control->changeLanguage(l.language));
         const int reports = shown.size();
         image()->slot_WpsEditClick();
         ASSERT_TRUE(waitFor([&] { return shown.size() == reports + 1; }, 5000));

@@ -4,6 +4,7 @@
 // capture starts, and the page's style sheets against the pictures and the
 // widgets they name.
 #include "EventWait.h"
+#include "FileFaults.h"
 #include "ModalDriver.h"
 #include "MultFluoreCaptureFrame.h"
 #include "MultFluoreResources.h"
@@ -188,6 +189,33 @@ TEST_F(GelPageWiringTest, PreviewAndCaptureStoreTheSettingsBeforeTheImageFrameSt
     ASSERT_FALSE(exportEnabled.isEmpty());
     EXPECT_TRUE(exportEnabled.last().first().toBool());
     EXPECT_TRUE(find<QPushButton>(m_page.get(), "pushButton_Export")->isEnabled());
+}
+
+// Preview with a settings file that cannot be written: the user is told, the
+// file keeps its set, and the preview runs with that set, which the panel
+// shows again; it does not run with the value typed.
+TEST_F(GelPageWiringTest, APreviewWhoseSettingsCannotBeStoredIsToldAndRunsWithTheStoredSet) {
+    plug();
+    buildPage();
+    const QString ini = s_station->filePath("Ini/camOption.ini");
+    find<QSpinBox>(settingsPanel(), "spinBox_Exposure")->setValue(450);
+    const QByteArray before = fileChecksum(ini);
+    if (!makeUnwritable(ini)) {
+        makeWritable(ini);
+        GTEST_SKIP() << "this file system cannot make a file unwritable";
+    }
+    ModalDriver driver;
+    driver.answerMessageBox(QMessageBox::Ok);
+    click(capturePanel(), "pushButton_Preview");
+    makeWritable(ini);
+    EXPECT_EQ(driver.messages(),
+              QStringList{"Tips|Save failed, the settings file cannot be written!"});
+    EXPECT_EQ(fileChecksum(ini), before);
+    EXPECT_TRUE(image()->isPreviewing());
+    EXPECT_EQ(find<QSpinBox>(settingsPanel(), "spinBox_Exposure")->value(), 300);
+    int exposure = -1;
+    EXPECT_EQ(s_control->zdqCameraCtrl->ZDQ_GetParam(0, ZDQ_EXPOSURE, &exposure), 1);
+    EXPECT_EQ(exposure, 300);
 }
 
 TEST_F(GelPageWiringTest, APageBuiltWithoutCameraKeepsTheStoredSettingsAndLearnsTheRanges) {

@@ -37,6 +37,7 @@
 #include <QTranslator>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -397,16 +398,37 @@ TEST_F(VarnuCamSetFrameTest, SaveStoresTheControlsBehindTheReCheck) {
     EXPECT_EQ(auditContents(1), QStringList{"Save camera parameters"});
 }
 
-// A camera settings file that cannot be written: no success, no audit row,
-// the stored set back in the panel; the same for save and reset.
+// A camera settings file that cannot be written, for every way the panel
+// stores its set (Save, Reset, and the store before a preview or capture):
+// the warning, no success, no audit row, the file as it was, and the stored
+// set back in the panel and on the camera.
 TEST_F(VarnuCamSetFrameTest, AnUnwritableSettingsFileIsToldAndTheStoredSetShown) {
+    struct SavePath {
+        const char* label;
+        std::function<void(VarnuCamSetFrame*)> press;
+    };
+    const SavePath paths[] = {
+        {"Save",
+         [this](VarnuCamSetFrame*) {
+             QTest::mouseClick(child<QPushButton>("pushButton_Save"), Qt::LeftButton);
+         }},
+        {"Reset",
+         [this](VarnuCamSetFrame*) {
+             QTest::mouseClick(child<QPushButton>("pushButton_Reset"), Qt::LeftButton);
+         }},
+        {"before a preview or capture", [](VarnuCamSetFrame* panel) { panel->saveParaHandle(); }},
+    };
     const QString ini = s_station->filePath("Ini/camOption.ini");
-    for (const char* button : {"pushButton_Save", "pushButton_Reset"}) {
-        SCOPED_TRACE(button);
+    plug();
+    for (const SavePath& path : paths) {
+        SCOPED_TRACE(path.label);
         build();
+        openSdk();
         m_panel->show();
-        spin("spinBox_Exposure")->setValue(650);
+        spin("spinBox_Exposure")->setValue(450);
         spin("spinBox_Gain")->setValue(20);
+        ASSERT_EQ(onCamera(ZDQ_EXPOSURE), 450);
+        const QByteArray before = fileChecksum(ini);
         if (!makeUnwritable(ini)) {
             makeWritable(ini);
             GTEST_SKIP() << "this file system cannot make a file unwritable";
@@ -414,18 +436,20 @@ TEST_F(VarnuCamSetFrameTest, AnUnwritableSettingsFileIsToldAndTheStoredSetShown)
         QSignalSpy previews(m_panel.get(), &VarnuCamSetFrame::sig_PreviewStart);
         ModalDriver driver;
         driver.answerMessageBox(QMessageBox::Ok);
-        QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+        path.press(m_panel.get());
         makeWritable(ini);
         EXPECT_EQ(driver.messages(),
                   QStringList{"Tips|Save failed, the settings file cannot be written!"});
         EXPECT_EQ(previews.count(), 0);
-        EXPECT_EQ(fileSet().Exposure, storedSet().Exposure);
-        EXPECT_EQ(fileSet().Gain, storedSet().Gain);
+        EXPECT_EQ(fileChecksum(ini), before);
         EXPECT_EQ(spin("spinBox_Exposure")->value(), storedSet().Exposure);
         EXPECT_EQ(spin("spinBox_Gain")->value(), storedSet().Gain);
         EXPECT_EQ(s_control->camOpt.zdqCurrentCamSet.Exposure, storedSet().Exposure);
+        EXPECT_EQ(onCamera(ZDQ_EXPOSURE), storedSet().Exposure);
+        EXPECT_EQ(onCamera(ZDQ_RED), storedSet().Gain);
         EXPECT_TRUE(auditContents(1).isEmpty());
         m_panel.reset();
+        camera()->ZDQ_UnInit();
     }
 }
 

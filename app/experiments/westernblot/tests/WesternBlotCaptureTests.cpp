@@ -530,7 +530,7 @@ TEST_F(WesternBlotCaptureTest, ReportOfThePictureOnShow) {
               QStringLiteral("PictureName:") + files.at(1));
 
     // In Chinese the labels are Chinese.
-    control()->changeLanguage(0);
+    EXPECT_TRUE(control()->changeLanguage(0));
     {
         ModalDriver driver;
         driver.answerMessageBox(QMessageBox::Ok);
@@ -541,7 +541,7 @@ TEST_F(WesternBlotCaptureTest, ReportOfThePictureOnShow) {
     const QByteArray chinese =
         reporttest::readZip(reports.filePath(reports.entryList(QDir::Files, QDir::Time).first()))
             .value(QStringLiteral("word/document.xml"));
-    control()->changeLanguage(1);
+    EXPECT_TRUE(control()->changeLanguage(1));
     EXPECT_EQ(reporttest::bookmarkText(chinese, QStringLiteral("UserLabel")),
               QStringLiteral("用户:"));
     EXPECT_EQ(reporttest::bookmarkText(chinese, QStringLiteral("ReportDateLabel")),

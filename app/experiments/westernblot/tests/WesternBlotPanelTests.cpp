@@ -374,7 +374,7 @@ TEST_F(WesternBlotPanelTest, ManualSeriesTakesTheCountOnShow) {
     }
 
     // The same in the Chinese interface (the last series has a 0 ms picture).
-    control()->changeLanguage(0);
+    EXPECT_TRUE(control()->changeLanguage(0));
     QCoreApplication::sendPostedEvents();
     {
         ModalDriver driver;
@@ -384,7 +384,7 @@ TEST_F(WesternBlotPanelTest, ManualSeriesTakesTheCountOnShow) {
                                          "提示|第 2 张照片没有曝光时间。请在拍摄前设置全部 2 "
                                          "张照片的曝光时间。")});
     }
-    control()->changeLanguage(1);
+    EXPECT_TRUE(control()->changeLanguage(1));
     QCoreApplication::sendPostedEvents();
 }
 
@@ -510,6 +510,40 @@ TEST_F(WesternBlotPanelTest, CameraSettingsThatCannotBeWrittenAreNotConfirmed) {
     EXPECT_EQ(previews.count(), 0);
 }
 
+// Leaving the page (any page change) shows the stored exposure time again
+// and stores nothing: no write on a writable folder, no warning on one that
+// cannot be written.
+TEST_F(WesternBlotPanelTest, LeavingThePageShowsTheStoredTimeAndWritesNothing) {
+    enterPage();
+    BlotSingleCaptureFrame* panel = singlePanelOf(page.get());
+    auto* entry = panel->findChild<CapTimeSetFrame*>();
+    ASSERT_NE(entry, nullptr);
+    const QString ini = station().filePath(QStringLiteral("Ini/userOption.ini"));
+    const QString folder = station().filePath(QStringLiteral("Ini"));
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable ? "writable" : "unwritable");
+        station().setUserOption(QStringLiteral("ExpTime"), 1500);
+        {
+            const QSignalBlocker blocker(entry);
+            entry->setCapTime(2750);
+        }
+        const QByteArray before = fileChecksum(ini);
+        if (!writable && !makeUnwritable(folder)) {
+            makeWritable(folder);
+            GTEST_SKIP() << "this file system cannot make a folder unwritable";
+        }
+        ModalDriver driver;
+        driver.answerMessageBox(QMessageBox::Ok);  // none expected; answered should one come
+        panel->resetFunsFrameHandle();
+        QCoreApplication::processEvents();
+        makeWritable(folder);
+        EXPECT_TRUE(driver.messages().isEmpty());
+        EXPECT_EQ(fileChecksum(ini), before);
+        EXPECT_EQ(child<QLineEdit>(entry, "lineEdit_Sec")->text(), QStringLiteral("1"));
+        EXPECT_EQ(child<QLineEdit>(entry, "lineEdit_Ms")->text(), QStringLiteral("500"));
+    }
+}
+
 // The forms: classes (the promoted ones too), parents, places, the two
 // boxes sharing a place, tab order and the range fields a language change
 // empties.
@@ -598,14 +632,14 @@ TEST_F(WesternBlotPanelTest, Forms) {
     }
 
     // Chinese texts and the Chinese sheet's pictures.
-    control()->changeLanguage(0);
+    EXPECT_TRUE(control()->changeLanguage(0));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(child<QLabel>(single, "label_CurMode")->text(), QString::fromUtf8("单次拍摄"));
     EXPECT_EQ(child<QLabel>(manual, "label_CurMode")->text(), QString::fromUtf8("手动拍摄"));
     EXPECT_EQ(child<QGroupBox>(single, "groupBox_PreviewImage")->title(),
               QString::fromUtf8("预览图像"));
     EXPECT_TRUE(page->styleSheet().contains(QStringLiteral("autocap_normal.png")));
-    control()->changeLanguage(1);
+    EXPECT_TRUE(control()->changeLanguage(1));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(child<QLabel>(single, "label_CurMode")->text(), QStringLiteral("Blot Single"));
     EXPECT_TRUE(page->styleSheet().contains(QStringLiteral("autocap_normal_en.png")));

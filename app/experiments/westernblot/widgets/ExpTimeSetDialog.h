@@ -41,8 +41,9 @@ class ExpTimeSetDialog : public QDialog {
     // Writes ExpTime_<index> (1 to 10; any other index is ignored). False
     // when the settings file could not be written: told to the user, and the
     // member holds the stored list again.
-    bool saveExpTimeToIni(QStringList timeList, int index);
-    bool saveExpTimeToIni(QStringList& expTime, QStringList timeList, UserOptType userOpt);
+    [[nodiscard]] bool saveExpTimeToIni(QStringList timeList, int index);
+    [[nodiscard]] bool saveExpTimeToIni(QStringList& expTime, QStringList timeList,
+                                        UserOptType userOpt);
     // ExpTime_<index> as the settings file holds it (empty outside 1 to 10).
     QStringList loadExpTimeFromIni(int index);
 
@@ -50,7 +51,7 @@ class ExpTimeSetDialog : public QDialog {
     // The settings member and key number of ExpTime_<index>.
     QStringList* expTimeMember(int index);
     static UserOptType expTimeKey(int index);
-    bool savePage();
+    [[nodiscard]] bool savePage();
     void showPage();
 
     Ui::ExpTimeSetDialog* ui;

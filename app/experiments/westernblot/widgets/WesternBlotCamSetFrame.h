@@ -57,7 +57,7 @@ class WesternBlotCamSetFrame : public QFrame {
     // as the file holds them), then the whole set into the file. When the
     // file cannot be written: a warning, the stored set back in the
     // controls, and false.
-    bool saveControlsAsCurrentSet();
+    [[nodiscard]] bool saveControlsAsCurrentSet();
     void tellDone(const QString& text);
 
     Ui::WesternBlotCamSetFrame* ui;

@@ -293,7 +293,7 @@ TEST_F(ExpTimeSetDialogTest, StoredValuesOutsideTheFields) {
         QFile file(iniPath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
-    dialog.saveExpTimeToIni({"1", "2", "3"}, 11);
+    EXPECT_TRUE(dialog.saveExpTimeToIni({"1", "2", "3"}, 11));  // nothing to store
     QFile file(iniPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);

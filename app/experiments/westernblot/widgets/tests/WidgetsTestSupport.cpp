@@ -21,6 +21,6 @@ CI_MainControl* widgetsController() {
 }
 
 void switchLanguage(int language) {
-    widgetsController()->changeLanguage(language);
+    EXPECT_TRUE(widgetsController()->changeLanguage(language));
     QCoreApplication::sendPostedEvents();
 }
