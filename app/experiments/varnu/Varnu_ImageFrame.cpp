@@ -411,6 +411,7 @@ void Varnu_ImageFrame::runStepAfterStart() {
 
 void Varnu_ImageFrame::autoExposureClickHandle() {
     if (!previewing) {
+        QMessageBox::warning(this, tr("Warning"), tr("Start the live preview first."));
         return;
     }
     qDebug() << "autoExposureClickHandle.";
@@ -465,6 +466,7 @@ void Varnu_ImageFrame::aeTimeoutHandle() {
 
 void Varnu_ImageFrame::autoFocusClickHandle() {
     if (!previewing) {
+        QMessageBox::warning(this, tr("Warning"), tr("Start the live preview first."));
         return;
     }
     qDebug() << "autoFocusClickHandle.";

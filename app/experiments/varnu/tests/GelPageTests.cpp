@@ -519,6 +519,44 @@ TEST_F(GelPageTest, WithoutCameraTheAutomaticStepsCloseWithAMessage) {
                                              QStringLiteral("Warning|ZdqCamera connect error.")}));
 }
 
+// After a capture the live preview is stopped: the automatic steps have no
+// frames to work on, and the user is told so in the interface's language
+// instead of nothing happening. The click itself is recorded, as for a step
+// that finds no camera.
+TEST_F(GelPageTest, AutomaticStepsWithoutTheLivePreviewAskForIt) {
+    plug();
+    openPage();
+    image()->captureClickHandle();
+    ASSERT_FALSE(image()->isPreviewing());
+    QSignalSpy aeOpened(image(), &Varnu_ImageFrame::createAEDialog);
+    QSignalSpy afOpened(image(), &Varnu_ImageFrame::createAFDialog);
+    struct Case {
+        int language;
+        const char* message;
+    };
+    const Case cases[] = {{0, "警告|请先开始实时预览。"},
+                          {1, "Warning|Start the live preview first."}};
+    // English last: the tests after this one read English texts.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        control->changeLanguage(c.language);
+        for (const char* button : {"pushButton_AutoExposure", "pushButton_AutoFocus"}) {
+            SCOPED_TRACE(button);
+            const int rows = auditRows();
+            ModalDriver driver;
+            driver.answerMessageBox(QMessageBox::Ok);
+            QTest::mouseClick(page->findChild<QPushButton*>(QString::fromLatin1(button)),
+                              Qt::LeftButton);
+            EXPECT_EQ(driver.pendingSteps(), 0);
+            EXPECT_EQ(driver.messages(), QStringList{QString::fromUtf8(c.message)});
+            EXPECT_EQ(auditRows(), rows + 1);
+        }
+    }
+    EXPECT_EQ(aeOpened.count(), 0);
+    EXPECT_EQ(afOpened.count(), 0);
+    EXPECT_FALSE(image()->isPreviewing());
+}
+
 // Where a picture of the simulated gel has its size ladder: the ladder is the
 // lane brightest on average (ten bands, the samples carry three to five), and
 // its bands grow brighter from the wells down, so the half of the ladder
