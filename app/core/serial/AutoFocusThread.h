@@ -1,7 +1,7 @@
 // The lens part of the auto-focus search: drive the focus outward for 7 s,
 // stop, let the receiver of lensFocusReset start its focus measurement, then
 // drive the focus inward; the receiver stops the lens when it has passed the
-// sharpest position.
+// sharpest position and drives it back there.
 #pragma once
 
 #include <QThread>

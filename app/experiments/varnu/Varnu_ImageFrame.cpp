@@ -20,6 +20,8 @@
 #include "database/UserInfo.h"
 #include "database/Varnu_ExperimentDB.h"
 #include "serial/AutoFocusThread.h"
+#include "serial/DarkroomCommands.h"
+#include "serial/LensCtrl.h"
 #include "settings/SettingsNotSaved.h"
 #include "settings/StoragePathDefault.h"
 #include "widgets/LoadingDialog.h"
@@ -34,6 +36,7 @@
 #include <QRegularExpression>
 #include <QtDebug>
 
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -49,6 +52,12 @@ constexpr int kCameraWorkBoundMs = 10000;
 // Beyond the exposure of the frame in progress, how long Stop waits.
 constexpr int kCaptureStopMarginMs = 10000;
 constexpr int kDefaultAeTimeoutMs = 30000;
+// Automatic focus: a two-sample average lower than the best by more than
+// this (the step of the integer averages), or by more than the largest fall
+// the search has seen made up for, is a clear fall; so are this many falls in
+// a row, however small.
+constexpr int kAfLeastNoise = 1;
+constexpr int kAfFallsInRow = 3;
 
 ZdqCameraCtrl* camera() {
     return CI_MainControl::getInstance()->zdqCameraCtrl;
@@ -57,7 +66,10 @@ ZdqCameraCtrl* camera() {
 }  // namespace
 
 Varnu_ImageFrame::Varnu_ImageFrame(QWidget* parent)
-    : QFrame(parent), ui(new Ui::Varnu_ImageFrame), controller(CI_MainControl::getInstance()) {
+    : QFrame(parent),
+      ui(new Ui::Varnu_ImageFrame),
+      controller(CI_MainControl::getInstance()),
+      m_lensCtrl(new LensCtrl(this)) {
     ui->setupUi(this);
     auto* surfaceLayout = new QGridLayout(ui->label_Cam);
     surfaceLayout->setContentsMargins(0, 0, 0, 0);
@@ -76,6 +88,8 @@ Varnu_ImageFrame::Varnu_ImageFrame(QWidget* parent)
     connect(&m_previewStartBound, &QTimer::timeout, this, &Varnu_ImageFrame::runStepAfterStart);
     m_afTimeout.setSingleShot(true);
     connect(&m_afTimeout, &QTimer::timeout, this, &Varnu_ImageFrame::afFinish);
+    m_afReturn.setSingleShot(true);
+    connect(&m_afReturn, &QTimer::timeout, this, &Varnu_ImageFrame::afEnd);
     connect(controller, &CI_MainControl::lensFocusReset, this,
             &Varnu_ImageFrame::lensFocusResetHandle);
 }
@@ -84,6 +98,10 @@ Varnu_ImageFrame::~Varnu_ImageFrame() {
     if (captureThread) {
         captureThread->setStopFlag(true);
         captureThread->wait();
+    }
+    if (m_afReturn.isActive()) {
+        // The lens is on its way back: it is not left running.
+        m_lensCtrl->sendRawCmd({DarkroomCommand::LensStop});
     }
     previewStop();
     // The preview's start and stop use the SDK until they have ended.
@@ -393,6 +411,7 @@ void Varnu_ImageFrame::runStepAfterStart() {
 
 void Varnu_ImageFrame::autoExposureClickHandle() {
     if (!previewing) {
+        QMessageBox::warning(this, tr("Warning"), tr("Start the live preview first."));
         return;
     }
     qDebug() << "autoExposureClickHandle.";
@@ -447,6 +466,7 @@ void Varnu_ImageFrame::aeTimeoutHandle() {
 
 void Varnu_ImageFrame::autoFocusClickHandle() {
     if (!previewing) {
+        QMessageBox::warning(this, tr("Warning"), tr("Start the live preview first."));
         return;
     }
     qDebug() << "autoFocusClickHandle.";
@@ -466,9 +486,16 @@ void Varnu_ImageFrame::autoFocusStart() {
     autoFocusThread->setTimeScale(m_afTimeScale);
     connect(autoFocusThread, &AutoFocusThread::lensFocusReset, this,
             &Varnu_ImageFrame::lensFocusResetHandle, Qt::BlockingQueuedConnection);
+    // A search pressed while the lens returns from the last one takes over.
+    m_afReturn.stop();
     m_focusValues.clear();
     m_focusCalls = 0;
     afBest = 0;
+    m_afLastWasBest = false;
+    m_afLastAverage = 0;
+    m_afFallsInRow = 0;
+    m_afLowestSinceBest = 0;
+    m_afNoise = 0;
     autoFocusThread->start(QThread::InheritPriority);
     emit createAFDialog(dialogPoint(QSize(220, 90)));
 }
@@ -488,19 +515,31 @@ void Varnu_ImageFrame::lensFocusResetHandle() {
         (AutoFocusThread::kBeforeFocusInMs + AutoFocusThread::kFocusOutMs) * m_afTimeScale)));
 }
 
-void Varnu_ImageFrame::zdqAfCallBack(int focusValue, void* context) {
-    auto* frame = static_cast<Varnu_ImageFrame*>(context);
-    QMetaObject::invokeMethod(
-        frame, [frame, focusValue] { frame->focusValueHandle(focusValue); }, Qt::QueuedConnection);
+qint64 Varnu_ImageFrame::monotonicMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-void Varnu_ImageFrame::focusValueHandle(int value) {
+void Varnu_ImageFrame::zdqAfCallBack(int focusValue, void* context) {
+    // The frame's time is taken here: the queued call may wait behind other
+    // events of the GUI thread while the lens moves on.
+    const qint64 arrivedMs = monotonicMs();
+    auto* frame = static_cast<Varnu_ImageFrame*>(context);
+    QMetaObject::invokeMethod(
+        frame, [frame, focusValue, arrivedMs] { frame->focusValueHandle(focusValue, arrivedMs); },
+        Qt::QueuedConnection);
+}
+
+void Varnu_ImageFrame::focusValueHandle(int value, qint64 arrivedMs) {
     if (!m_afMeasuring || m_afInwardSince.elapsed() < m_afInwardAfterMs) {
         return;
     }
     m_focusValues.append(value);
     const int call = m_focusCalls++;
     if (call % 2 == 0) {
+        m_focusPairFirstMs = arrivedMs;
+        m_focusPairFirstValue = value;
         return;
     }
     long long sum = 0;
@@ -510,13 +549,49 @@ void Varnu_ImageFrame::focusValueHandle(int value) {
     const int average = m_focusValues.isEmpty() ? 0 : static_cast<int>(sum / m_focusValues.size());
     qDebug() << "ava:" << average;
     m_focusValues.clear();
-    if (afBest <= average) {
-        // Sharper, or no sharper yet (a far blur changes the measure slowly):
-        // the lens keeps moving until the sharpness drops.
+    // Where the pair was measured: at the sharper of its two frames (the lens
+    // moves steadily, so midway between them when they are equal).
+    const qint64 measuredMs = m_focusPairFirstValue > value ? m_focusPairFirstMs
+                              : m_focusPairFirstValue < value
+                                  ? arrivedMs
+                                  : m_focusPairFirstMs + (arrivedMs - m_focusPairFirstMs) / 2;
+    const bool clearFall = afBest - average > qMax(kAfLeastNoise, m_afNoise);
+    m_afFallsInRow = average < m_afLastAverage ? m_afFallsInRow + 1 : 0;
+    m_afLastAverage = average;
+    if (average > afBest) {
+        // Sharper: a fall made up for since the last best was noise.
+        m_afNoise = qMax(m_afNoise, afBest - m_afLowestSinceBest);
         afBest = average;
+        m_afBestFirstMs = measuredMs;
+        m_afBestLastMs = measuredMs;
+        m_afLowestSinceBest = average;
+        m_afLastWasBest = true;
         return;
     }
-    afFinish();
+    if (average == afBest && m_afLastWasBest) {
+        // As sharp as the best just before it: the best lies between them.
+        m_afBestLastMs = measuredMs;
+        return;
+    }
+    m_afLastWasBest = false;
+    m_afLowestSinceBest = qMin(m_afLowestSinceBest, average);
+    if (clearFall || m_afFallsInRow >= kAfFallsInRow) {
+        afStopAndReturn();
+    }
+}
+
+void Varnu_ImageFrame::afStopAndReturn() {
+    m_afMeasuring = false;
+    m_afTimeout.stop();
+    camera()->ZDQ_AFStart(0, false);
+    m_lensCtrl->sendRawCmd({DarkroomCommand::LensStop});
+    // Driven back outward for as long as it has moved inward since the best
+    // average was measured, the lens stands where that average was taken.
+    const qint64 bestMs = m_afBestFirstMs + (m_afBestLastMs - m_afBestFirstMs) / 2;
+    const qint64 backMs = qMax<qint64>(0, monotonicMs() - bestMs);
+    qDebug() << "auto focus: best" << afBest << "lens back for" << backMs << "ms";
+    m_lensCtrl->sendRawCmd({DarkroomCommand::FocusOut});
+    m_afReturn.start(static_cast<int>(backMs));
 }
 
 void Varnu_ImageFrame::afFinish() {
@@ -526,7 +601,12 @@ void Varnu_ImageFrame::afFinish() {
     m_afMeasuring = false;
     m_afTimeout.stop();
     camera()->ZDQ_AFStart(0, false);
+    afEnd();
+}
+
+void Varnu_ImageFrame::afEnd() {
     afBest = 0;
+    // The bottom bar stops the lens and closes the dialog.
     emit destroyAFDialog();
 }
 

@@ -25,6 +25,7 @@ class Varnu_ImageFrame;
 
 class AutoFocusThread;
 class CI_MainControl;
+class LensCtrl;
 class PreviewSurface;
 class ReportWps;
 class RunningDialog;
@@ -85,6 +86,9 @@ class Varnu_ImageFrame : public QFrame {
   private:
     static void zdqAeCallBack(bool success, int exposure, void* context);
     static void zdqAfCallBack(int focusValue, void* context);
+    // Milliseconds of a monotonic clock shared by the SDK's threads and this
+    // one.
+    static qint64 monotonicMs();
 
     void previewStart();
     // Stops the SDK's preview and closes the SDK on a thread of its own, after
@@ -122,8 +126,16 @@ class Varnu_ImageFrame : public QFrame {
     bool cameraPresent();
     void aeSettledHandle(bool success, int exposure);
     void aeTimeoutHandle();
-    void focusValueHandle(int value);
+    // A focus value of a frame that arrived at `arrivedMs`.
+    void focusValueHandle(int value, qint64 arrivedMs);
+    // On a clear fall: ends the measurement, stops the lens and drives it
+    // back for as long as it has moved since the best average was measured.
+    void afStopAndReturn();
+    // At the search's bound (no clear fall while the lens crossed its
+    // travel): ends the measurement with the lens where the drive left it.
     void afFinish();
+    // Closes the search; the bottom bar stops the lens.
+    void afEnd();
     void writeAudit(const QString& chinese, const QString& english);
 
     Ui::Varnu_ImageFrame* ui;
@@ -158,7 +170,23 @@ class Varnu_ImageFrame : public QFrame {
     bool m_aeRunning = false;
     bool m_afMeasuring = false;
     QList<int> m_focusValues;
+    qint64 m_focusPairFirstMs = 0;
+    int m_focusPairFirstValue = 0;
     int m_focusCalls = 0;
+    // The search's course: the times the best average was measured (first
+    // and last of a run of equal best averages), the last average, the falls
+    // in a row, the lowest average since the best and the largest fall below
+    // the best that a later best made up for (the measure's noise).
+    qint64 m_afBestFirstMs = 0;
+    qint64 m_afBestLastMs = 0;
+    bool m_afLastWasBest = false;
+    int m_afLastAverage = 0;
+    int m_afFallsInRow = 0;
+    int m_afLowestSinceBest = 0;
+    int m_afNoise = 0;
+    LensCtrl* m_lensCtrl = nullptr;
+    // Runs while the lens is driven back to the best position.
+    QTimer m_afReturn;
     double m_afTimeScale = 1.0;
     QElapsedTimer m_afInwardSince;
     qint64 m_afInwardAfterMs = 0;

@@ -519,6 +519,44 @@ TEST_F(GelPageTest, WithoutCameraTheAutomaticStepsCloseWithAMessage) {
                                              QStringLiteral("Warning|ZdqCamera connect error.")}));
 }
 
+// After a capture the live preview is stopped: the automatic steps have no
+// frames to work on, and the user is told so in the interface's language
+// instead of nothing happening. The click itself is recorded, as for a step
+// that finds no camera.
+TEST_F(GelPageTest, AutomaticStepsWithoutTheLivePreviewAskForIt) {
+    plug();
+    openPage();
+    image()->captureClickHandle();
+    ASSERT_FALSE(image()->isPreviewing());
+    QSignalSpy aeOpened(image(), &Varnu_ImageFrame::createAEDialog);
+    QSignalSpy afOpened(image(), &Varnu_ImageFrame::createAFDialog);
+    struct Case {
+        int language;
+        const char* message;
+    };
+    const Case cases[] = {{0, "警告|请先开始实时预览。"},
+                          {1, "Warning|Start the live preview first."}};
+    // English last: the tests after this one read English texts.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        control->changeLanguage(c.language);
+        for (const char* button : {"pushButton_AutoExposure", "pushButton_AutoFocus"}) {
+            SCOPED_TRACE(button);
+            const int rows = auditRows();
+            ModalDriver driver;
+            driver.answerMessageBox(QMessageBox::Ok);
+            QTest::mouseClick(page->findChild<QPushButton*>(QString::fromLatin1(button)),
+                              Qt::LeftButton);
+            EXPECT_EQ(driver.pendingSteps(), 0);
+            EXPECT_EQ(driver.messages(), QStringList{QString::fromUtf8(c.message)});
+            EXPECT_EQ(auditRows(), rows + 1);
+        }
+    }
+    EXPECT_EQ(aeOpened.count(), 0);
+    EXPECT_EQ(afOpened.count(), 0);
+    EXPECT_FALSE(image()->isPreviewing());
+}
+
 // Where a picture of the simulated gel has its size ladder: the ladder is the
 // lane brightest on average (ten bands, the samples carry three to five), and
 // its bands grow brighter from the wells down, so the half of the ladder
@@ -700,53 +738,57 @@ TEST_F(GelPageTest, CameraThatCannotServeIsToldAndRefusedAtOnce) {
     }
 }
 
-// Where the search ends, over lens start positions, exposures and sharp
-// positions: it stops when the sharpness drops past the sharp position, a
-// few blur steps (20 lens units each) beyond it; sharp at the far end the
-// sharpness never drops, and the search ends when the inward drive has run as
-// long as the outward one. The exposures leave the gel's bands unclipped
-// (clipped bands spread by the blur raise the measure away from the focus).
-// The short exposures run with the lens four times as fast and the focus
-// thread's waits a quarter as long; the station's first-start exposure of
-// 300 ms runs at the lens's own speed, as the camera delivers its frames at
-// its own pace and the lens moves between them.
-TEST_F(GelPageTest, AutomaticFocusEndsWithinAFewStepsOfTheSharpPosition) {
+// Where the search leaves the lens, over lens start positions, exposures and
+// sharp positions: the sweep stops once the sharpness has clearly dropped
+// past the sharp position, and the lens is driven back to where the sharpest
+// average was measured. Sharp at the far end the sharpness never drops: the
+// search ends when the inward drive has run as long as the outward one, with
+// the lens at the end. The exposures leave the gel's bands unclipped (clipped
+// bands spread by the blur raise the measure away from the focus). The short
+// exposures run with the lens four times as fast and the focus thread's
+// waits a quarter as long; the station's first-start settings (300 ms) run at
+// the lens's own speed, from the three starts a user meets, with the event
+// loop never held.
+TEST_F(GelPageTest, AutomaticFocusEndsAtTheSharpPosition) {
     const QString world = station().filePath(QStringLiteral("world.txt"));
     struct Case {
         int nExposureMs;
         double start;
         double sharp;
-        double endLow;
-        double endHigh;
+        bool drivenBack;
     };
     struct Run {
         int timeScale;
+        // Lens units the end may lie from the sharp position. Four times as
+        // fast, the lens travels four times as far between two frames and
+        // while a command waits for its pass of the serial line (150 units
+        // are under 40 at its own speed).
+        double tolerance;
         std::vector<Case> cases;
     };
-    // The search ends after it has seen the drop. Four times as fast, the
-    // lens then stands at most 200 units (50 at its own speed, two and a half
-    // blur steps) past the sharp position; at its own speed with 300 ms
-    // frames it moves 45 units a frame and stands at most 200 units (four
-    // frames: the pair that drops and the pair before it) past it.
     const Run runs[] = {
         {4,
-         {{40, 500, 300, 300, 500},
-          {100, 100, 300, 300, 500},
-          {40, 900, 600, 600, 800},
-          {70, 200, 450, 450, 650},
-          {40, 500, 1000, 990, 1000}}},
-        {1, {{300, 500, 300, 300, 500}, {300, 0, 300, 300, 500}, {300, 1000, 300, 300, 500}}},
+         150,
+         {{40, 500, 300, true},
+          {100, 100, 300, true},
+          {40, 900, 600, true},
+          {70, 200, 450, true},
+          {40, 500, 1000, false}}},
+        {1, 50, {{300, 100, 300, true}, {300, 500, 300, true}, {300, 900, 300, true}}},
     };
+    std::printf("%-6s %-9s %-6s %-6s %-8s %9s\n", "scale", "exposure", "start", "sharp", "end",
+                "stall ms");
     for (const Run& run : runs) {
         DarkroomSimProcess sim(QStringLiteral("gel-af-%1").arg(run.timeScale));
         ASSERT_TRUE(sim.start({QStringLiteral("--world"), world, QStringLiteral("--time-scale"),
                                QString::number(run.timeScale)}));
         control->ConnectToPort(sim.linkPath());
         for (const Case& c : run.cases) {
-            SCOPED_TRACE(QStringLiteral("exposure %1 ms, start %2, sharp %3")
+            SCOPED_TRACE(QStringLiteral("exposure %1 ms, start %2, sharp %3, time scale %4")
                              .arg(c.nExposureMs)
                              .arg(c.start)
                              .arg(c.sharp)
+                             .arg(run.timeScale)
                              .toStdString());
             control->camOpt.zdqCurrentCamSet.Exposure = c.nExposureMs;
             EXPECT_TRUE(control->camOpt.saveZdqCurrentCamSet());
@@ -765,24 +807,33 @@ TEST_F(GelPageTest, AutomaticFocusEndsWithinAFewStepsOfTheSharpPosition) {
             openPage();
             image()->setAutoFocusTimeScale(1.0 / run.timeScale);
             QSignalSpy closed(image(), &Varnu_ImageFrame::destroyAFDialog);
+            StallMeter meter;
+            meter.start();
             image()->autoFocusClickHandle();
             ASSERT_TRUE(waitFor([&] { return closed.count() == 1; }, 60000));
+            const qint64 stall = meter.longestStallMs();
             ASSERT_TRUE(waitFor(
                 [&] { return sim.state(QStringLiteral("motion")) == QStringLiteral("none"); },
                 5000));
 
             // The page's capture panel asks for the power status when it is
-            // built; everything else on the line is the focus thread's.
+            // built; everything else on the line is the focus search's: out,
+            // stop, in, and on a drop stop, back out, stop.
             QByteArray lens;
             for (const SimJournalEntry& entry : sim.journal()) {
                 if (entry.kind == QStringLiteral("raw") && entry.bytes != QByteArray(1, '\x1D')) {
                     lens += entry.bytes;
                 }
             }
-            EXPECT_EQ(lens.toHex(' '), QByteArray("09 14 08 14"));
+            EXPECT_EQ(lens.toHex(' '),
+                      c.drivenBack ? QByteArray("09 14 08 14 09 14") : QByteArray("09 14 08 14"));
             const double end = sim.state(QStringLiteral("focus")).toDouble();
-            EXPECT_GE(end, c.endLow);
-            EXPECT_LE(end, c.endHigh);
+            std::printf("%-6d %-9d %-6.0f %-6.0f %-8.1f %9lld\n", run.timeScale, c.nExposureMs,
+                        c.start, c.sharp, end, static_cast<long long>(stall));
+            EXPECT_NEAR(end, c.sharp, run.tolerance);
+            if (run.timeScale == 1) {
+                EXPECT_LT(stall, kStallBoundMs);
+            }
             page.reset();
             control->zdqCameraCtrl->ZDQ_UnInit();
             mlsim_unplug_all();

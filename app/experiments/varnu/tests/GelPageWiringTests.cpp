@@ -293,9 +293,14 @@ TEST_F(GelPageWiringTest, EveryChainRunsThroughTheRelaysToItsEnd) {
     EXPECT_FALSE(setting->isChecked());
     EXPECT_FALSE(image()->isPreviewing());
 
-    // Automatic focus without a preview reaches the image frame, which does
-    // nothing then.
-    click(capturePanel(), "pushButton_AutoFocus");
+    // Automatic focus without a preview reaches the image frame, which asks
+    // for the preview.
+    {
+        ModalDriver driver;
+        driver.answerMessageBox(QMessageBox::Ok);
+        click(capturePanel(), "pushButton_AutoFocus");
+        EXPECT_EQ(driver.messages().size(), 1);
+    }
 
     // The accumulate option: Save in the settings shows or hides the
     // accumulated capture and starts the preview again.
