@@ -17,7 +17,7 @@ int CaptureToClipboard(CDevice& device) {
     // The window and the data width that size the block stay those of the
     // capture that fills it: another thread's window set or 16-bit switch
     // waits for the whole call.
-    plat::CriticalSectionLock control(device.ControlLock());
+    TurnLockGuard control(device.ControlLock());
     if (device.Data16BitsOn()) {
         return RET_NOTSUPPORT;
     }

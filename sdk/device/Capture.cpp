@@ -110,7 +110,11 @@ int CDevice::CatchRawData(uint8_t* pBuffer, const FieldOfView& fov, bool bPrevie
     if (pBuffer == nullptr) {
         return RET_PARAMERROR;
     }
-    plat::CriticalSectionLock rawPost(m_RawPostLock);
+    // The frame is read, and a failed read recovered, with no lock of the
+    // device held but the bus lock of the read itself: the buffer belongs to
+    // the caller and the record is the caller's copy, so nothing here waits
+    // for the camera while another call waits for a lock. The raw-post lock
+    // guards only the post chain of a frame that has arrived.
     int nBytesRead = 0;
     const int nRet = CatchFrame(pBuffer, fov.ulTotalBytes, read, &nBytesRead);
     if (pBytesRead != nullptr) {
@@ -120,6 +124,7 @@ int CDevice::CatchRawData(uint8_t* pBuffer, const FieldOfView& fov, bool bPrevie
     const bool bPostProcess =
         nRet == RET_SUCCESS || (read == FrameRead::StreamCounted && nBytesRead > 0);
     if (bPostProcess) {
+        plat::CriticalSectionLock rawPost(m_RawPostLock);
         // The record's own sample size, which sized the buffer.
         if (fov.ulTotalBytes > fov.ulTotalPixels) {
             RawPostProcess16(pBuffer, fov.nWidth, fov.nHeight, bPreview8);

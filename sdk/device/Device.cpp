@@ -201,7 +201,7 @@ CDevice::~CDevice() {
         m_Preview.pContextEx = nullptr;
     }
     {
-        plat::CriticalSectionLock control(m_ControlLock);
+        TurnLockGuard control(m_ControlLock);
         if (m_Preview.nStatus == PreviewState::kPaused) {
             m_Preview.pause.Resume();
             m_Preview.nStatus = PreviewState::kRunning;

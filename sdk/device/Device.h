@@ -15,20 +15,23 @@
 //                sets, the 16-bit switch, trigger and frame-stream writes,
 //                the ring size); the preview's own threads never take it
 //                (Controlled). The stored windows are written only with it
-//                held.
+//                held. Callers get it in the order they asked for it.
 //   E callback   CallbackLock(): the preview callbacks and their contexts,
 //                the recording object.
 //   C Bayer      BayerLock(): raw to RGB conversion, the bitmap record (frame
 //                format), the preview's RGB and shown buffers and the paused
 //                frame.
-//   B raw post   RawPostLock(): a frame read with its raw post chain, the
-//                stored windows as the reads see them, the dark and
-//                flat-field frames and switches. C is never taken while B is
-//                held.
+//   B raw post   RawPostLock(): the raw post chain of a frame that has
+//                arrived, the stored windows as that chain sees them, the
+//                dark and flat-field frames and switches. C is never taken
+//                while B is held. It is not held while a frame is read or a
+//                failed read recovers: a frame read holds no lock of the
+//                device but the bus lock for the read itself.
 //   sensor       SensorLock(): the sensor operations of the device, which the
 //                application may call from several threads.
 //   LUT          m_LutLock: the LUT copies and their downloads.
-//   A bus        BusLock(): frame reads, locked vendor requests, EEPROM pages.
+//   A bus        BusLock(): frame reads (one read, at most a capture
+//                time-out), locked vendor requests, EEPROM pages.
 //   records      m_FovMutex: the stored windows as the getters copy them;
 //                their writers take it inside B.
 // Inside the FPGA register layer its write and shadow mutexes come last.
@@ -66,6 +69,7 @@
 #include "device/CameraMemory.h"
 #include "device/FpgaRegisters.h"
 #include "device/Gpio.h"
+#include "device/TurnLock.h"
 #include "platform/CriticalSection.h"
 #include "sensors/FieldOfView.h"
 #include "sensors/SensorHost.h"
@@ -521,7 +525,9 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     // Frame counts and rates of the running preview.
     const PreviewState& Preview() const { return m_Preview; }
     // Asks the catching thread of a running preview to stop catching and
-    // waits for it (capture time-out); ResumePreview lets it run on.
+    // waits for it to park between two frames (two capture time-outs and a
+    // second at most; RET_FAIL and the preview runs on when it did not);
+    // ResumePreview lets it run on.
     int PausePreview();
     int ResumePreview();
 
@@ -586,7 +592,7 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     plat::CriticalSection& BayerLock() { return m_BayerLock; }
     plat::CriticalSection& CallbackLock() { return m_CallbackLock; }
     plat::CriticalSection& SensorLock() { return m_SensorLock; }
-    plat::CriticalSection& ControlLock() { return m_ControlLock; }
+    CTurnLock& ControlLock() { return m_ControlLock; }
 
   private:
     // Runs a call the control lock serialises: RET_STREAMNOTSTOP, without
@@ -597,7 +603,7 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
         if (OnPreviewThread()) {
             return RET_STREAMNOTSTOP;
         }
-        plat::CriticalSectionLock control(m_ControlLock);
+        TurnLockGuard control(m_ControlLock);
         return operation();
     }
     // Starts the preview again after a stop around a change; a preview that
@@ -799,7 +805,7 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     plat::CriticalSection m_BayerLock;     // C
     plat::CriticalSection m_CallbackLock;  // E
     plat::CriticalSection m_SensorLock;
-    plat::CriticalSection m_ControlLock;
+    CTurnLock m_ControlLock;
     mutable plat::CriticalSection m_LutLock;
     // Automatic exposure and focus measure.
     CAutoExposure m_AutoExposure{*this};

@@ -31,11 +31,10 @@ void CDevice::StoreFieldOfView(int nWhich, int nColStart, int nRowStart, int nCo
     // never taken with the raw-post lock held).
     const FieldOfView fov = MakeFieldOfView(nColStart, nRowStart, nColSize, nRowSize, nAmCol,
                                             nAmRow, usMultiFrameNum, Data16BitsOn());
-    // A catching thread holds the raw-post lock for a whole frame read, so a
-    // record that already holds this window is left alone: a caller that sets
-    // the window it has (a page shown again) does not wait out an exposure.
-    // Every writer of the records holds the control lock (or runs before any
-    // thread of the device does), so the record can be read here without B.
+    // A record that already holds this window is left alone: a caller that
+    // sets the window it has (a page shown again) does not wait for the raw
+    // post chain of the frame being caught. Every writer of the records holds the control lock (or
+    // runs before any thread of the device does), so the record can be read here without B.
     if (!SameFieldOfView(m_Fov[nWhich], fov)) {
         plat::CriticalSectionLock rawPost(m_RawPostLock);
         std::lock_guard<std::mutex> records(m_FovMutex);

@@ -17,6 +17,7 @@
 // waits for them, and a pause for their acknowledgement.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <new>
 
@@ -34,6 +35,13 @@ constexpr uint32_t kCaptureExitWaitMs = 1000;
 constexpr uint32_t kThreadExitWaitMs = 5000;
 // Pause between two redraws of the paused frame on the show thread.
 constexpr uint32_t kPausedRedrawMs = 50;
+// Wait of a catching thread after a frame that failed, before its next read:
+// a call that waits for the bus gets it in between.
+constexpr uint32_t kFailedFrameBackOffMs = 10;
+// A pause waits for the catching thread to finish the frame it reads (at
+// most a capture time-out) and the recovery a failed read runs, and parks
+// it: two capture time-outs and this much.
+constexpr uint64_t kPauseSlackMs = 1000;
 // Pause after a preview restarts, before the caller goes on.
 constexpr uint32_t kRestartPauseMs = 10;
 // A preview that restarts paused waits this long at most for a frame of the
@@ -202,6 +210,7 @@ void CDevice::SerialPreviewThread() {
     while (!self.StopRequested()) {
         if (!m_Preview.pause.Requested()) {
             if (CatchRawData(m_Preview.rawBuffer.data(), m_PreviewFrame, true) != RET_SUCCESS) {
+                self.WaitForStop(kFailedFrameBackOffMs);
                 continue;
             }
             TakeCaughtFrame(m_Preview.rawBuffer);
@@ -321,6 +330,7 @@ void CDevice::ParallelCaptureThread() {
             ++m_Preview.nCaughtWindow;
         } else {
             LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::CatchRawData Fail!");
+            self.WaitForStop(kFailedFrameBackOffMs);
         }
     }
     LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::PreviewEx_CaptureThreadX Exit!");
@@ -418,7 +428,11 @@ int CDevice::PauseEngine() {
     if (m_Preview.nStatus != PreviewState::kRunning) {
         return RET_ILLEGALOPERATION;
     }
-    const bool bAcknowledged = m_Preview.pause.Pause(CaptureTimeOut());
+    // The catching thread parks between two frames; a frame read and its
+    // recovery run with no lock held that this call holds or waits for.
+    const uint64_t nWaitMs = std::min<uint64_t>(2 * uint64_t{CaptureTimeOut()} + kPauseSlackMs,
+                                                std::numeric_limits<uint32_t>::max());
+    const bool bAcknowledged = m_Preview.pause.Pause(static_cast<uint32_t>(nWaitMs));
     m_Preview.nStatus = PreviewState::kPaused;
     if (!bAcknowledged) {
         ResumePreview();

@@ -491,7 +491,8 @@ ZDQ_API int ZDQ_CaptureGetSizeExEx(int nIndex, int* pWidth, int* pHeight, int* p
 /* ---- Still capture ---------------------------------------------------------- */
 
 /* One frame of the capture window into pBuffer, a capture buffer as stated
- * at ZDQ_CaptureGetSizeExEx. A running preview pauses around the capture. Rgb
+ * at ZDQ_CaptureGetSizeExEx. A running preview pauses around the capture
+ * (RET_FAIL, nothing captured, when it cannot be paused: ZDQ_PreviewPause). Rgb
  * forms deliver the output format (raw bytes for monochrome cameras).
  * RET_TIMEOUT when no frame came within the capture time-out (recovery off),
  * RET_RECOVERY_SUCCESS when the camera had to be recovered and no frame was
@@ -710,7 +711,10 @@ typedef void (*PreviewCallbackEx)(ZDQMemoryDC* pDC, unsigned char* pData, int nW
 ZDQ_API int ZDQ_PreviewStart(int nIndex, bool bStart);
 ZDQ_API int ZDQ_PreviewStartEx(int nIndex, bool bStart, bool bParallel);
 /* Pauses (the last frame stays shown) or resumes a running preview;
- * RET_ILLEGALOPERATION to resume a preview that is not paused. */
+ * RET_ILLEGALOPERATION to resume a preview that is not paused. A pause waits
+ * for the preview to finish the frame it is reading (and the recovery of a
+ * failed read), at most two capture time-outs plus 1 s; when it did not
+ * finish by then the pause gives RET_FAIL and the preview runs on. */
 ZDQ_API int ZDQ_PreviewPause(int nIndex, bool bPause);
 /* 0 stopped, 1 running, 2 paused; and the engine of the last start. */
 ZDQ_API int ZDQ_PreviewGetStatus(int nIndex, int* pStatus);
