@@ -9,6 +9,9 @@
 //                        at most 300 ms).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -43,9 +46,13 @@ CI_MainControl* station() {
         c->machineName = Varnu_520;
         c->camOpt.zdqCurrentCamSet.Exposure = kExposureMs;
         c->camOpt.zdqCurrentCamSet.Gain = 8;
-        c->camOpt.saveZdqCurrentCamSet();
         c->userOpt.storagePath = QDir::tempPath() + QStringLiteral("/bench_gelpage_store");
-        c->userOpt.saveUserOpt(UserOpt_storagePath);
+        // The benchmark measures the station with these settings: without
+        // them stored its figures would be of other ones.
+        if (!c->camOpt.saveZdqCurrentCamSet() || !c->userOpt.saveUserOpt(UserOpt_storagePath)) {
+            std::fprintf(stderr, "bench_gelpage: the station's settings cannot be stored\n");
+            std::exit(1);
+        }
         return c;
     }();
     return control;

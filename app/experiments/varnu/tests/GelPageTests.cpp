@@ -437,7 +437,7 @@ TEST_F(GelPageTest, AutomaticExposureSettlesOnTheGelAndItsDialogCloses) {
 // as always: their dialog opens and closes, without a message.
 TEST_F(GelPageTest, AutomaticStepsWaitForThePreviewStartWithoutStallingTheEventLoop) {
     control->camOpt.zdqCurrentCamSet.Exposure = 1500;
-    control->camOpt.saveZdqCurrentCamSet();
+    ASSERT_TRUE(control->camOpt.saveZdqCurrentCamSet());
     MlSimProfile profile{};
     mlsim_profile_default(kMono1280, &profile);
     profile.content = MLSIM_CONTENT_SCENE;
@@ -539,7 +539,7 @@ TEST_F(GelPageTest, AutomaticStepsWithoutTheLivePreviewAskForIt) {
     // English last: the tests after this one read English texts.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
-        control->changeLanguage(c.language);
+        ASSERT_TRUE(control->changeLanguage(c.language));
         for (const char* button : {"pushButton_AutoExposure", "pushButton_AutoFocus"}) {
             SCOPED_TRACE(button);
             const int rows = auditRows();
