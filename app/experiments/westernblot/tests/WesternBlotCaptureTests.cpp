@@ -108,10 +108,17 @@ TEST_F(WesternBlotCaptureTest, EstimateThenSingleCaptureWithMarker) {
     EXPECT_EQ(control()->userOpt.ExpTime, stored);
 
     const auto histograms = histogramRequests();
-    child<QPushButton>(single, "pushButton_Capture")->click();  // returns once its dialog closed
+    child<QPushButton>(single, "pushButton_Capture")->click();
+    // The capture goes on once the preview's loops have ended, which on a
+    // busy machine is after the click returned.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return image()->currentExperiment() != nullptr && position() == QStringLiteral("3 / 3");
+        },
+        20000))
+        << position().toStdString();
 
     const WestblotExperiment* record = image()->currentExperiment();
-    ASSERT_NE(record, nullptr);
     EXPECT_TRUE(QRegularExpression(
                     QStringLiteral("^WestBlot_Single\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d$"))
                     .match(record->name)
