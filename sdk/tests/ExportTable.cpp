@@ -13,7 +13,7 @@ const ExportEntry kExportTable[] = {
     {"ZDQ_RebootDevice", "Initialisation and device information", [](Call& c) { return ZDQ_RebootDevice(c.Index()); }},
     {"ZDQ_GetErrorInfo", "Return codes and version", [](Call& c) { return ZDQ_GetErrorInfo(c.Pick(1, -17, -26, 5), c.Out<wchar_t>()); }},
     {"ZDQ_GetVersion", "Return codes and version", [](Call& c) { return ZDQ_GetVersion(c.Out<int>(), c.Out<int>(), c.Out<int>(), c.Out<int>()); }},
-    {"ZDQ_LogSet", "Logging", [](Call& c) { return ZDQ_LogSet(c.Pick(1, 10, 0, -1), c.Folder()); }},
+    {"ZDQ_LogSet", "Logging", [](Call& c) { return ZDQ_LogSet(c.Flag(), c.Folder()); }},
     {"ZDQ_LogGet", "Logging", [](Call& c) { return ZDQ_LogGet(c.Out<unsigned char>(), c.Out<wchar_t>()); }},
     {"ZDQ_Open", "Driver link", [](Call& c) { return ZDQ_Open(c.Index()); }},
     {"ZDQ_Close", "Driver link", [](Call& c) { return ZDQ_Close(c.Index()); }},
