@@ -231,7 +231,9 @@ int Step(Caller caller, int n, std::vector<uint8_t>& buffer) {
             return nRet != RET_SUCCESS ? nRet : ZDQ_CaptureRawData(0, buffer.data());
         }
         case Caller::PausedData:
-            return k == 0 ? ZDQ_PreviewPause(0, true) : ZDQ_PreviewGetPausedData(0, buffer.data());
+            // Many reads of each pause: a read must meet a stop and start.
+            return n % 8 == 0 ? ZDQ_PreviewPause(0, true)
+                              : ZDQ_PreviewGetPausedData(0, buffer.data());
         case Caller::Capture:
         default:
             return ZDQ_CaptureRawData(0, buffer.data());
@@ -420,9 +422,12 @@ const Row kRows[] = {
     // Every writer of the FPGA's working-mode register keeps the others'
     // bits.
     {Caller::Data16Capture, Caller::RegisterSwitches},
-    // The paused frame is copied while a start allocates the buffers.
+    // The paused frame is copied while a start, or the restart of a paused
+    // preview around a switch, allocates the buffers.
     {Caller::PausedData, Caller::SerialPreview},
     {Caller::PausedData, Caller::ParallelPreview},
+    {Caller::PausedData, Caller::Data16Bits},
+    {Caller::PausedData, Caller::TriggerMode},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, ThreadStormTest, ::testing::ValuesIn(kRows));
