@@ -4,9 +4,13 @@
 // a caller must give one of the results it may give (a capture that comes
 // back short fails the row), and after the run a capture on the main thread
 // gives 1. Two cameras driven from three threads each while a fourth thread
-// of each unplugs and plugs it back. And a preview start in a child process
-// that can make no threads. The parent process never touches the simulator,
-// so each child has all of its threads.
+// of each unplugs and plugs it back. The calls on a closed device. A storm of
+// every export of ZDQApi.h (ExportTable.cpp) on two cameras with unplug and
+// on one camera in real time, each call's wait recorded and bounded. And a
+// preview start in a child process that can make no threads. The parent
+// process never touches the simulator, so each child has all of its threads.
+// ZDQ_STORM_SECONDS=<n> runs each storm for n seconds (a long run by hand;
+// it also prints the figures of the storm of every export by group).
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
