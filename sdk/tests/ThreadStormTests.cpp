@@ -802,24 +802,36 @@ int RunExportStorm(const StormMode& mode) {
                                                 std::vector<ExportStats>(kExportCount));
     std::vector<InFlight> inFlight(static_cast<size_t>(nThreads));
     std::atomic<bool> bDone{false};
-    // A call that has not come back after kLongestWait ends the child with
-    // its name: it waits too long or hangs.
+    // A call that has not come back after kLongestWait ends the child: it
+    // waits too long or hangs. The calls of every thread at that moment are
+    // told, with how long each has run.
     std::thread watchdog([&] {
         const int64_t nBound = std::chrono::duration_cast<Clock::duration>(kLongestWait).count();
+        const auto ms = [](int64_t nTicks) {
+            return static_cast<long long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::duration(nTicks))
+                    .count());
+        };
         while (!bDone) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            for (const InFlight& call : inFlight) {
-                const int nExport = call.nExport;
-                if (nExport >= 0 && Now() - call.nSince > nBound) {
-                    std::fprintf(stderr, "%s has not come back after %lld s\n",
-                                 kExportTable[nExport].pszName,
-                                 static_cast<long long>(
-                                     std::chrono::duration_cast<std::chrono::seconds>(kLongestWait)
-                                         .count()));
-                    std::fflush(stderr);
-                    std::_Exit(4);
+            const bool bOverdue =
+                std::any_of(inFlight.begin(), inFlight.end(), [&](const InFlight& call) {
+                    return call.nExport >= 0 && Now() - call.nSince > nBound;
+                });
+            if (!bOverdue) {
+                continue;
+            }
+            for (size_t t = 0; t < inFlight.size(); ++t) {
+                const int nExport = inFlight[t].nExport;
+                if (nExport >= 0) {
+                    std::fprintf(stderr, "thread %zu (device %zu): %s has run %lld ms\n", t,
+                                 t % static_cast<size_t>(mode.nCameras),
+                                 kExportTable[nExport].pszName, ms(Now() - inFlight[t].nSince));
                 }
             }
+            std::fprintf(stderr, "a call has not come back within the bound\n");
+            std::fflush(stderr);
+            std::_Exit(4);
         }
     });
     std::mt19937 mainRng(12345);
@@ -878,13 +890,19 @@ int RunExportStorm(const StormMode& mode) {
             thread.join();
         }
         // Between rounds, alone: the log switch, a device index closed,
-        // the 3D family's start and end, the SDK's end and a new start.
+        // the 3D family's start and end, the SDK's end and a new start; the
+        // cameras are plugged out and in meanwhile (a call may have held a
+        // camera's controller in reset).
         for (const char* pszName : kBetweenRounds) {
             Call c(nRound % mode.nCameras, mainRng, mainScratch);
             FindExport(pszName)->call(c);
             ++nBetween;
         }
         ZDQ_UnInit();
+        for (int i = 0; i < mode.nCameras; ++i) {
+            mlsim_unplug(i);
+            mlsim_replug(i, i);
+        }
         if (OpenStormCameras(mode, nFrameBytes) != 0) {
             std::fprintf(stderr, "round %d: the cameras do not open again\n", nRound);
             bDone = true;
