@@ -699,6 +699,8 @@ TEST(ClosedDeviceTest, CallsThatNeedTheCameraGiveDeviceClosedUntilItIsOpenedAgai
 // The longest any call may take, a capture of the longest exposure and
 // time-out the storm sets included.
 constexpr auto kLongestWait = std::chrono::seconds(10);
+// A call that has not come back after this hangs.
+constexpr auto kCallHang = std::chrono::seconds(60);
 constexpr auto kRound = std::chrono::milliseconds(2500);
 constexpr int kStormThreads = 3;
 
@@ -802,25 +804,23 @@ int RunExportStorm(const StormMode& mode) {
                                                 std::vector<ExportStats>(kExportCount));
     std::vector<InFlight> inFlight(static_cast<size_t>(nThreads));
     std::atomic<bool> bDone{false};
-    // A call that has not come back after kLongestWait ends the child: it
-    // waits too long or hangs. The calls of every thread at that moment are
-    // told, with how long each has run.
+    // The calls of every thread, with how long each has run, are told when
+    // one has not come back after kLongestWait (the figures at the end fail
+    // the run); one that has not come back after kCallHang hangs and ends
+    // the child.
     std::thread watchdog([&] {
-        const int64_t nBound = std::chrono::duration_cast<Clock::duration>(kLongestWait).count();
+        const auto ticks = [](Clock::duration d) { return d.count(); };
         const auto ms = [](int64_t nTicks) {
             return static_cast<long long>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(Clock::duration(nTicks))
                     .count());
         };
-        while (!bDone) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            const bool bOverdue =
-                std::any_of(inFlight.begin(), inFlight.end(), [&](const InFlight& call) {
-                    return call.nExport >= 0 && Now() - call.nSince > nBound;
-                });
-            if (!bOverdue) {
-                continue;
-            }
+        const auto overdue = [&](Clock::duration bound) {
+            return std::any_of(inFlight.begin(), inFlight.end(), [&](const InFlight& call) {
+                return call.nExport >= 0 && Now() - call.nSince > ticks(bound);
+            });
+        };
+        const auto tell = [&] {
             for (size_t t = 0; t < inFlight.size(); ++t) {
                 const int nExport = inFlight[t].nExport;
                 if (nExport >= 0) {
@@ -829,9 +829,20 @@ int RunExportStorm(const StormMode& mode) {
                                  kExportTable[nExport].pszName, ms(Now() - inFlight[t].nSince));
                 }
             }
-            std::fprintf(stderr, "a call has not come back within the bound\n");
             std::fflush(stderr);
-            std::_Exit(4);
+        };
+        bool bTold = false;
+        while (!bDone) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (overdue(kCallHang)) {
+                tell();
+                std::fprintf(stderr, "a call hangs\n");
+                std::_Exit(4);
+            }
+            if (!bTold && overdue(kLongestWait)) {
+                tell();
+                bTold = true;
+            }
         }
     });
     std::mt19937 mainRng(12345);
