@@ -493,7 +493,9 @@ ZDQ_API int ZDQ_CaptureGetSizeExEx(int nIndex, int* pWidth, int* pHeight, int* p
 /* One frame of the capture window into pBuffer, a capture buffer as stated
  * at ZDQ_CaptureGetSizeExEx. A running preview pauses around the capture
  * (RET_FAIL, nothing captured, when it cannot be paused: ZDQ_PreviewPause). Rgb
- * forms deliver the output format (raw bytes for monochrome cameras).
+ * forms deliver the output format: raw bytes in output mode 0
+ * (ZDQ_PreviewSetMode), in which a monochrome camera opens; in output mode 1
+ * the frame demosaiced by the Bayer mode, on a monochrome camera as well.
  * RET_TIMEOUT when no frame came within the capture time-out (recovery off),
  * RET_RECOVERY_SUCCESS when the camera had to be recovered and no frame was
  * delivered, RET_RECOVERY_FAIL when it could not be. */
@@ -509,7 +511,9 @@ ZDQ_API int ZDQ_CaptureRgbDataExAfterEmptyFrameBuffer(int nIndex, unsigned char*
                                                       int* pWidth, int* pHeight, int* pBitCount);
 ZDQ_API int ZDQ_EmptyFrameBuffer(int nIndex);
 /* Captures one frame of the capture window and puts it on the clipboard of
- * the window system as a DIB (header, grey palette for 8 bits, pixels).
+ * the window system as a DIB (header, grey palette for 8 bits, pixels with
+ * each row padded with zeros to a multiple of 4 bytes, biSizeImage their
+ * total).
  * RET_NOTSUPPORT while 16-bit data is on, RET_FAIL when the clipboard is
  * held by another thread, else the capture's result. */
 ZDQ_API int ZDQ_CaptureRgbDataToClipboard(int nIndex);
@@ -667,8 +671,9 @@ ZDQ_API int ZDQ_LedSetStatus(int nIndex, int nStatus);
 /* ---- Colour path ------------------------------------------------------------ */
 
 /* Bayer modes 0-23: pattern BGGR, GRBG, RGGB, GBRG by mode % 4; 0-7 give
- * 24-bit, 8-15 32-bit B,G,R(,X) pixels, 16-23 8-bit grey; 0-3, 8-11 and
- * 16-19 rows bottom-up. Demosaic algorithms 0-5: nearest neighbour,
+ * 24-bit B,G,R, 8-15 32-bit B,G,R,0 pixels (the fourth byte, with 16-bit
+ * data the fourth sample, is 0), 16-23 8-bit grey; 0-3, 8-11 and 16-19 rows
+ * bottom-up. Demosaic algorithms 0-5: nearest neighbour,
  * bilinear, smooth hue, edge sensing, Laplacian, fast bilinear. */
 ZDQ_API int ZDQ_BayerGetDefaultMode(int nIndex, int* pMode);
 ZDQ_API int ZDQ_BayerSetMode(int nIndex, int nMode);
