@@ -574,6 +574,12 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     // The layers below the device: driver link, vendor requests, FPGA
     // registers, frame reads and recovery.
     CUsbTransport& Transport() { return m_Transport; }
+    // ZDQ_Close and ZDQ_Open: the owner's close of the driver link, after
+    // which the calls that need the camera give RET_DEVICECLOSED (a camera
+    // that fell off the bus is not closed: its recovery finds it again), and
+    // the open that ends it (the transport's result).
+    int OwnerClose();
+    int OwnerOpen();
     CVendorRequests& Vendor() { return m_Vendor; }
     CFpgaRegisters& Fpga() { return m_Fpga; }
     CBusControl& Bus() { return m_Bus; }
@@ -599,6 +605,14 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
         }
         plat::CriticalSectionLock control(m_ControlLock);
         return operation();
+    }
+    // The same for a call that needs the camera (a preview start, a capture,
+    // dark or flat-field frame making): after ZDQ_Close it gives
+    // RET_DEVICECLOSED without running, so it neither starts nor changes
+    // anything.
+    template <typename Operation>
+    int ControlledOnCamera(Operation&& operation) {
+        return Controlled([&] { return m_bClosedByOwner ? RET_DEVICECLOSED : operation(); });
     }
     // Starts the preview again after a stop around a change; a preview that
     // was paused (nStatusBefore) is paused again once a frame of the new
@@ -651,9 +665,11 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     bool AnyFlatFieldCorrectionOn();
     // Averages nFrames raw captures of the flat-field window into one frame.
     int CaptureFlatFieldAverage(int nFrames, std::vector<uint8_t>& average);
-    // Writes an FPGA register that changes the frame stream: the preview and
-    // the stream stop around it (bSkipWhenEqual: nothing when unchanged).
-    int ModeChangeWrite(int nRegister, uint16_t wValue, bool bSkipWhenEqual);
+    // Writes the bits wMask of an FPGA register that changes the frame
+    // stream to wBits (the others kept, in one locked read-modify-write): the
+    // preview and the stream stop around it (bSkipWhenEqual: nothing when
+    // those bits are already wBits).
+    int ModeChangeWrite(int nRegister, uint16_t wMask, uint16_t wBits, bool bSkipWhenEqual);
     // General-purpose pins the camera offers.
     int GeneralPurposePinCount() const;
 
@@ -733,17 +749,24 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     uint16_t m_wFirmwareVersion = 0;
     uint16_t m_wFpgaVersion = 0;
     SensorState m_Sensor;
-    bool m_bFlip = false;
-    bool m_bMirror = false;
+    // Set by the sensor's flip and mirror setters, read by the raw chain.
+    std::atomic<bool> m_bFlip{false};
+    std::atomic<bool> m_bMirror{false};
     // Colour path: the sensor's pattern, the chosen one, the one used after
     // flip and mirror, and the demosaic algorithm (FastBilinear).
     int m_nBayerDefaultMode = 0;
     // Read by the catching and drawing threads; a change of the chosen mode
-    // and of the output format it implies is made under the Bayer lock.
+    // and of the output format it implies is made in the control order and
+    // under the Bayer lock. The effective mode is worked out from the chosen
+    // one and the flip and mirror flags under m_BayerModeMutex, so the last
+    // change of any of them sets it (flip and mirror keep the bit count).
     std::atomic<int> m_nBayerMode{0};
     std::atomic<int> m_nBayerModeEffective{0};
+    std::mutex m_BayerModeMutex;
     int m_nFilterMode = 5;
-    // Written under the Bayer lock; the catching threads read it without.
+    // Written in the control order and under the Bayer lock; a capture reads
+    // it with the control lock held, the preview threads under the Bayer
+    // lock, once per frame.
     std::atomic<int> m_nOutputMode{kOutputRaw};
     std::unique_ptr<PlatBitmapInfo> m_pBitmapInfo;
     FieldOfView m_Fov[2] = {};
@@ -830,4 +853,6 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     std::shared_ptr<CAviRecording> m_pRecording;
     std::atomic<bool> m_bRecording{false};
     std::atomic<uint32_t> m_nRecordLeftOut{0};
+    // Set by ZDQ_Close, cleared by a ZDQ_Open that succeeds.
+    std::atomic<bool> m_bClosedByOwner{false};
 };
