@@ -9,29 +9,55 @@
 // up is never taken while one further down is held (no lock of the device
 // is taken while the plain mutexes at the end are held; the others are
 // recursive):
-//   control      ControlLock(): serialises the calls that start, stop, pause
-//                or resume the preview or stop it around their work
+//   control      ControlLock(): the device's one order for changes of its
+//                state. The calls that start, stop, pause or resume the
+//                preview or stop it around their work take their turn here
 //                (captures, dark and flat-field frame making, both window
 //                sets, the 16-bit switch, trigger and frame-stream writes,
-//                the ring size); the preview's own threads never take it
+//                the fixed frame rate, the ring size), and so do the calls
+//                that change what a capture hands out or how the flat field
+//                is made (the Bayer and output modes, the flat-field window,
+//                switches and file). The preview's own threads never take it
 //                (Controlled). The stored windows are written only with it
-//                held.
+//                held. After ZDQ_Close the calls that need the camera give
+//                RET_DEVICECLOSED in their turn (ControlledOnCamera).
 //   E callback   CallbackLock(): the preview callbacks and their contexts,
 //                the recording object.
 //   C Bayer      BayerLock(): raw to RGB conversion, the bitmap record (frame
-//                format), the preview's RGB and shown buffers and the paused
-//                frame.
+//                format), the output and Bayer modes (written in the control
+//                order as well), and the preview's RGB and shown buffers: a
+//                start makes them, the preview's threads fill and draw them,
+//                a stop frees them and the paused frame is checked and copied
+//                out of them, each under this lock.
 //   B raw post   RawPostLock(): a frame read with its raw post chain, the
 //                stored windows as the reads see them, the dark and
-//                flat-field frames and switches. C is never taken while B is
-//                held.
+//                flat-field frames, window and switches. C is never taken
+//                while B is held.
 //   sensor       SensorLock(): the sensor operations of the device, which the
-//                application may call from several threads.
+//                application may call from several threads (exposure, gains,
+//                flip and mirror among them).
 //   LUT          m_LutLock: the LUT copies and their downloads.
-//   A bus        BusLock(): frame reads, locked vendor requests, EEPROM pages.
+//   A bus        BusLock(), the transport's: frame reads, locked vendor
+//                requests, EEPROM pages, the 16-bit switch's register write
+//                and the emptying of the camera's frame buffer.
 //   records      m_FovMutex: the stored windows as the getters copy them;
 //                their writers take it inside B.
-// Inside the FPGA register layer its write and shadow mutexes come last.
+//   Bayer mode   m_BayerModeMutex: the effective Bayer mode as it is worked
+//                out from the chosen mode and the flip and mirror flags.
+// The transport's handle mutex guards the driver handle and the claim: the
+// open, the close, and the recovery's release and find of a camera that fell
+// off the bus hold it and take the bus lock inside it (to reset the frame
+// read state); none of them is called with the bus lock held.
+// Inside the FPGA register layer its write and shadow mutexes come last:
+// every store of a register copy holds both, every read holds one, and bits
+// of a shared register change only through its one locked read-modify-write
+// (Fpga_SetRelateRegBits), so the writers of different bits never undo each
+// other.
+// The follow-up of a working-mode write, SensorResyncAfterFpgaCtrl, runs on
+// the writing thread without the sensor lock: the 16-bit switch and the
+// frame-buffer emptying write the register with the bus lock held, and the
+// sensor lock comes before it. The follow-up rereads or rewrites one sensor
+// register, as the sensor operations it can meet on another thread also do.
 // Held while the application is called back: E and C around the preview
 // callbacks (the drawing thread); B around the AE and focus callbacks (the
 // raw post chain of the thread that catches the frame, with the control lock
@@ -380,7 +406,7 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     // switches, and the file of record, dark frame and gain table.
     int SetFlatFieldFieldOfView(int nColStart, int nRowStart, int nColSize, int nRowSize,
                                 int nAmCol, int nAmRow, uint16_t usMultiFrameNum);
-    const FieldOfView& FlatFieldFov() const { return m_FlatFieldFov; }
+    FieldOfView FlatFieldFov();
     int MakeDarkFrame(int nFrames);
     int MakeFlatFieldFrame(int nFrames);
     int SetFlatFieldCorrection(bool bPreview, bool bOn);

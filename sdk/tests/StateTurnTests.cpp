@@ -80,9 +80,10 @@ TEST_F(StateTurnTest, WorkingModeBitsOfTwoThreadsAreNeverLost) {
     EXPECT_EQ(SimRegister(0) & WORKINGMODE_16BIT_DATA, 0) << "the camera has what the copy says";
 }
 
-// The setters that change the size of a frame handed out wait while a
-// capture holds the control order (it sized its buffer by them).
-TEST_F(StateTurnTest, FrameSizeSettersWaitForTheControlOrder) {
+// The setters that change the size of a frame handed out, or the flat
+// field a dark or flat-field frame is being made for, wait while a capture
+// or a frame making holds the control order.
+TEST_F(StateTurnTest, StateSettersWaitForTheControlOrder) {
     CDevice& device = Open(kTypeColour1280);
     struct Case {
         const char* pszName;
@@ -93,6 +94,10 @@ TEST_F(StateTurnTest, FrameSizeSettersWaitForTheControlOrder) {
         {"ZDQ_PreviewSetMode", [] { return ZDQ_PreviewSetMode(0, 0); }},
         {"ZDQ_CaptureSetFieldOfView",
          [] { return ZDQ_CaptureSetFieldOfView(0, 0, 0, 640, 480, 0, 0); }},
+        {"ZDQ_SetFlatFieldCorrectionFieldOfView",
+         [] { return ZDQ_SetFlatFieldCorrectionFieldOfView(0, 0, 0, 320, 240, 0, 0, 1); }},
+        {"ZDQ_CaptureSetFlatFieldCorrection",
+         [] { return ZDQ_CaptureSetFlatFieldCorrection(0, true); }},
     };
     ASSERT_EQ(ZDQ_PreviewSetMode(0, 1), RET_SUCCESS);
     for (const Case& c : kCases) {
