@@ -15,10 +15,16 @@
  * their work take turns on the device, each waiting for the one before to
  * finish: preview start, stop and pause, both field-of-view sets, the 16-bit
  * switch (ZDQ_SetData16Bits), the trigger mode and method, the fixed frame
- * rate, the line-scan start registers, the ring size and every capture. A
- * stop while another stop runs waits for it and then returns 1. Parameter
- * setters (exposure, gain, gamma and the like) run beside them and beside a
- * running preview.
+ * rate, the line-scan start registers, the ring size, the Bayer and output
+ * modes (ZDQ_BayerSetMode, ZDQ_PreviewSetMode), the flat-field window,
+ * switches and file load, dark and flat-field frame making and every
+ * capture. A stop while another stop runs waits for it and then returns 1.
+ * Parameter setters (exposure, gain, gamma and the like) run beside them and
+ * beside a running preview. Switches that share one register of the camera
+ * (LUT, gamma LUT, sensitivity, bad pixels, the trigger bits, 16-bit data,
+ * the general-purpose pins, the watermark) change only their own bits of
+ * it, each in one step, so switches set on several threads at once all
+ * hold.
  *
  * Callbacks: from a preview callback, the calls of that list for the same
  * camera return RET_STREAMNOTSTOP (-24) and do nothing (they would wait for
@@ -180,10 +186,12 @@ ZDQ_API int ZDQ_LogGet(unsigned char* pbEnable, wchar_t* pszFolder);
 
 /* These act on a camera already open in its slot (else RET_DEVICENOTINIT).
  * ZDQ_Open claims a free driver device again after ZDQ_Close; ZDQ_Close
- * releases it (later calls give RET_DEVICECLOSED, and a running preview does
- * not reopen it: its frames fail until ZDQ_Open); ZDQ_CancelIo cancels the
- * calling thread's transfers; ZDQ_ResetHost resets the endpoint, the pipe and
- * the USB port. */
+ * releases it (later calls that need the camera give RET_DEVICECLOSED and
+ * change nothing: preview starts, captures, dark and flat-field frame making
+ * and the calls that reach the camera; a running preview does not reopen it:
+ * its frames fail until ZDQ_Open, and it can be stopped); ZDQ_CancelIo
+ * cancels the calling thread's transfers; ZDQ_ResetHost resets the endpoint,
+ * the pipe and the USB port. */
 ZDQ_API int ZDQ_Open(int nIndex);
 ZDQ_API int ZDQ_Close(int nIndex);
 ZDQ_API int ZDQ_CancelIo(int nIndex);
@@ -482,7 +490,15 @@ ZDQ_API int ZDQ_PreviewGetFieldOfViewEx(int nIndex, int* pColStart, int* pRowSta
  * all four as ZDQ_CaptureGetSizeExEx gives them, and writes nothing beyond
  * it. The Rgb forms fill it (with 16-bit data each of a pixel's bitCount / 8
  * channels is a 16-bit sample); the raw forms fill width x height x
- * bitsPerSample / 8 bytes of it, which is all of it for raw output. */
+ * bitsPerSample / 8 bytes of it, which is all of it for raw output.
+ *
+ * Between a size query and the capture that fills the caller's buffer the
+ * four values change only through ZDQ_CaptureSetFieldOfView(Ex),
+ * ZDQ_SetData16Bits, ZDQ_BayerSetMode, ZDQ_PreviewSetMode and
+ * ZDQ_LoadParamFromCamera (which applies stored windows and modes): a caller
+ * that runs any of them on another thread queries the size again after it.
+ * Blocks the SDK sizes itself (the clipboard's) are sized and filled in one
+ * turn. */
 ZDQ_API int ZDQ_CaptureGetSize(int nIndex, int* pWidth, int* pHeight);
 ZDQ_API int ZDQ_CaptureGetSizeEx(int nIndex, int* pWidth, int* pHeight, int* pBitCount);
 ZDQ_API int ZDQ_CaptureGetSizeExEx(int nIndex, int* pWidth, int* pHeight, int* pBitCount,
