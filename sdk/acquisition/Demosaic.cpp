@@ -1,5 +1,8 @@
 #include "acquisition/Demosaic.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "MT_ZDQBayerFilter.h"
 #include "ZDQApi.h"
 
@@ -33,6 +36,15 @@ unsigned char* Raw(const uint8_t* p) {
     return const_cast<unsigned char*>(p);  // the library only reads it
 }
 
+// The library leaves the fourth channel of a 32-bit pixel as the buffer held
+// it (some of its functions fill it): every pixel's fourth channel becomes 0.
+void ClearFourthChannel(uint8_t* pOut, int nWidth, int nHeight, size_t nSampleBytes) {
+    const size_t nPixels = static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight);
+    for (size_t i = 0; i < nPixels; ++i) {
+        std::memset(pOut + (4 * i + 3) * nSampleBytes, 0, nSampleBytes);
+    }
+}
+
 }  // namespace
 
 int BayerModeBitCount(int nMode) {
@@ -55,7 +67,11 @@ int BayerToRgb8(int nMode, int nAlgorithm, const uint8_t* pRaw, int nWidth, int 
     // Modes 0-3 and 8-11 write rows bottom-up (_Flip), 4-7 and 12-15 top-down.
     const int nFlip = (nMode % 8) < 4 ? 1 : 0;
     const unsigned short wBits = static_cast<unsigned short>(BayerModeBitCount(nMode));
-    return kColour[nAlgorithm][nFlip][nMode % 4](Raw(pRaw), nWidth, nHeight, pOut, wBits);
+    const int nRet = kColour[nAlgorithm][nFlip][nMode % 4](Raw(pRaw), nWidth, nHeight, pOut, wBits);
+    if (wBits == 32) {
+        ClearFourthChannel(pOut, nWidth, nHeight, 1);
+    }
+    return nRet;
 }
 
 int BayerToRgb16(int nMode, const uint8_t* pRaw, int nWidth, int nHeight, uint8_t* pOut) {
@@ -69,6 +85,9 @@ int BayerToRgb16(int nMode, const uint8_t* pRaw, int nWidth, int nHeight, uint8_
         const int nFlip = (nMode % 8) < 4 ? 0 : 1;
         const unsigned short wBits = static_cast<unsigned short>(BayerModeBitCount(nMode));
         kColour16[nFlip][nMode % 4](Raw(pRaw), nWidth, nHeight, pOut, wBits);
+        if (wBits == 32) {
+            ClearFourthChannel(pOut, nWidth, nHeight, 2);
+        }
     }
     return RET_SUCCESS;
 }

@@ -8,8 +8,9 @@
 
 namespace {
 
-// Captures one frame of the capture window into a DIB block (header, grey
-// palette for 8 bits, pixels) and hands a copy to the clipboard.
+// Captures one frame of the capture window and hands a DIB block of it
+// (header, grey palette for 8 bits, pixel rows padded to 4 bytes) to the
+// clipboard.
 int CaptureToClipboard(CDevice& device) {
     if (device.OnPreviewThread()) {
         return RET_STREAMNOTSTOP;
@@ -24,9 +25,14 @@ int CaptureToClipboard(CDevice& device) {
     const FieldOfView fov = device.Fov(kCaptureFov);
     const int nBitCount = device.GetOutputBitCount();
     const size_t nPalette = nBitCount == 8 ? sizeof(PlatBitmapInfo::bmiColors) : 0;
-    const size_t nImage = static_cast<size_t>(fov.nWidth) * (nBitCount / 8) * fov.nHeight;
+    // The capture's rows are packed; a DIB's rows are padded to 4 bytes.
+    const size_t nRowBytes = static_cast<size_t>(fov.nWidth) * (nBitCount / 8);
+    const size_t nStride = (static_cast<size_t>(fov.nWidth) * nBitCount + 31) / 32 * 4;
+    const size_t nRows = static_cast<size_t>(fov.nHeight);
+    const size_t nImage = nStride * nRows;
     const size_t nOffset = sizeof(PlatDibHeader) + nPalette;
-    std::vector<uint8_t> block(nOffset + nImage, 0);  // lacking memory: RET_MALLOCFAIL
+    std::vector<uint8_t> frame(nRowBytes * nRows);    // lacking memory: RET_MALLOCFAIL
+    std::vector<uint8_t> block(nOffset + nImage, 0);  // the padding stays 0
     PlatDibHeader header{};
     header.biSize = sizeof(PlatDibHeader);
     header.biWidth = fov.nWidth;
@@ -41,9 +47,12 @@ int CaptureToClipboard(CDevice& device) {
         const PlatRgbQuad entry{v, v, v, 0};
         std::memcpy(block.data() + sizeof header + i * sizeof entry, &entry, sizeof entry);
     }
-    const int nRet = device.Capture(CDevice::CaptureKind::Rgb, block.data() + nOffset, false);
+    const int nRet = device.Capture(CDevice::CaptureKind::Rgb, frame.data(), false);
     if (nRet != RET_SUCCESS) {
         return nRet;
+    }
+    for (size_t r = 0; r < nRows; ++r) {
+        std::memcpy(block.data() + nOffset + r * nStride, frame.data() + r * nRowBytes, nRowBytes);
     }
     if (!platwin_clipboard_open()) {
         return RET_FAIL;

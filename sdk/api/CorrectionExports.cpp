@@ -194,7 +194,7 @@ int ZDQ_GetFlatFieldCorrectionFieldOfView(int nIndex, int* pColStart, int* pRowS
                                           int* pRowSize, int* pAmCol, int* pAmRow,
                                           unsigned short* pMultiFrameNum) {
     return LoggedDeviceCall(L"ZDQ_GetFlatFieldCorrectionFieldOfView", nIndex, [&](CDevice& device) {
-        const FieldOfView& fov = device.FlatFieldFov();
+        const FieldOfView fov = device.FlatFieldFov();
         SetOut(pColStart, fov.nColStart);
         SetOut(pRowStart, fov.nRowStart);
         SetOut(pColSize, fov.nColSize);

@@ -3,13 +3,12 @@
 #include "api/ExportFrame.h"
 
 int ZDQ_Open(int nIndex) {
-    return LoggedSlotCall(L"ZDQ_Open", nIndex,
-                          [](CDevice& device) { return device.Transport().Open(); });
+    return LoggedSlotCall(L"ZDQ_Open", nIndex, [](CDevice& device) { return device.OwnerOpen(); });
 }
 
 int ZDQ_Close(int nIndex) {
     return LoggedSlotCall(L"ZDQ_Close", nIndex,
-                          [](CDevice& device) { return device.Transport().Close(); });
+                          [](CDevice& device) { return device.OwnerClose(); });
 }
 
 int ZDQ_CancelIo(int nIndex) {

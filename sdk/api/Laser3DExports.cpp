@@ -384,7 +384,7 @@ int ZDQ3D_GetDataTriggerExternalTriggerParameters(int nIndex, int* pnPeriod, int
                         device.TriggerSignalPeriodGet(&fPeriod);
                         uint16_t wFilter = 0;
                         device.Gpio().FilterGet(&wFilter);
-                        const FpgaRelateRegValue& shadows = device.Fpga().Shadows();
+                        const FpgaRelateRegValue shadows = device.Fpga().ShadowCopy();
                         const int nMethod = (shadows.WorkingMode & WORKINGMODE_TRIGGER_METHOD) >>
                                             kWorkingModeTriggerMethodShift;
                         SetOut(pnPeriod, RoundedToInt(fPeriod));

@@ -56,7 +56,7 @@ int ZDQ_TriggerMethodGet(int nIndex, int* pMethod) {
     ApiLog(L"ZDQAPI::++ZDQ_TriggerMethodGet(%d).", nIndex);
     int nMethod = 0;
     const int nRet = WithDevice(nIndex, [&](CDevice& device) {
-        nMethod = (device.Fpga().Shadows().WorkingMode & WORKINGMODE_TRIGGER_METHOD) >>
+        nMethod = (device.Fpga().WorkingMode() & WORKINGMODE_TRIGGER_METHOD) >>
                   kWorkingModeTriggerMethodShift;
         SetOut(pMethod, nMethod);
         return RET_SUCCESS;
@@ -84,7 +84,7 @@ int ZDQ_TriggerDelaySet(int nIndex, int nDelay) {
 
 int ZDQ_TriggerDelayGet(int nIndex, unsigned short* pDelay) {
     return LoggedDeviceCall(L"ZDQ_TriggerDelayGet", nIndex, [&](CDevice& device) {
-        SetOut(pDelay, device.Fpga().Shadows().wTriggerDelay);
+        SetOut(pDelay, device.Fpga().Shadow(FPGAREG_TRIGGER_DELAY));
         return RET_SUCCESS;
     });
 }
@@ -102,7 +102,7 @@ int ZDQ_StrobeDelaySet(int nIndex, int nDelay) {
 
 int ZDQ_StrobeDelayGet(int nIndex, unsigned short* pDelay) {
     return LoggedDeviceCall(L"ZDQ_StrobeDelayGet", nIndex, [&](CDevice& device) {
-        SetOut(pDelay, device.Fpga().Shadows().wStrobeDelay);
+        SetOut(pDelay, device.Fpga().Shadow(FPGAREG_STROBE_DELAY));
         return RET_SUCCESS;
     });
 }

@@ -19,16 +19,16 @@ int CDevice::BadPixelCorrectionSet(bool bOn, int nMode) {
     if (!m_Capability.Has(FpgaCap::bmBadPixelCorrection)) {
         return RET_SUCCESS;
     }
-    const uint16_t wMode = m_Fpga.Shadows().WorkingMode & ~(kBadPixelOn | kBadPixelMode);
-    const int nRet = m_Fpga.Fpga_WrRelateReg(
-        FPGAREG_WORKING_MODE, static_cast<uint16_t>(wMode | (bOn ? kBadPixelOn : 0) |
-                                                    ((nMode & 1) != 0 ? kBadPixelMode : 0)));
+    const uint16_t wBits =
+        static_cast<uint16_t>((bOn ? kBadPixelOn : 0) | ((nMode & 1) != 0 ? kBadPixelMode : 0));
+    const int nRet = m_Fpga.Fpga_SetRelateRegBits(
+        FPGAREG_WORKING_MODE, wBits, static_cast<uint16_t>((kBadPixelOn | kBadPixelMode) & ~wBits));
     return nRet == RET_SUCCESS || nRet == RET_NOTSUPPORT ? RET_SUCCESS : nRet;
 }
 
 int CDevice::BadPixelCorrectionGet(bool* pbOn, int* pMode) const {
     if (m_Capability.Has(FpgaCap::bmBadPixelCorrection)) {
-        const uint16_t wMode = m_Fpga.Shadows().WorkingMode;
+        const uint16_t wMode = m_Fpga.WorkingMode();
         if (pbOn != nullptr) {
             *pbOn = (wMode & kBadPixelOn) != 0;
         }

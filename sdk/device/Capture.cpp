@@ -56,7 +56,7 @@ int CDevice::StreamCapture(CaptureKind kind, uint8_t* pBuffer, int* pBytesRead) 
 
 template <typename Catch>
 int CDevice::CaptureInCaptureWindow(Catch&& catchFrame) {
-    return Controlled([&] {
+    return ControlledOnCamera([&] {
         const int nPreviewStateBefore = m_Preview.nStatus;
         if (nPreviewStateBefore == PreviewState::kStopped) {
             // The capture record stays active, as after a stop (a restart
@@ -85,8 +85,12 @@ int CDevice::CaptureInCaptureWindow(Catch&& catchFrame) {
 int CDevice::CatchForCapture(CaptureKind kind, uint8_t* pBuffer, FrameRead read, int* pBytesRead) {
     // The control lock is held: the record is the one the caller's buffer
     // was sized for, and the raw buffer below is sized from the same copy.
+    // The output mode and bit count change in the control order too, so the
+    // caller's size query and this capture see the same ones.
     const FieldOfView fov = m_Fov[m_nActiveFov];
-    if (kind == CaptureKind::Raw || m_nOutputMode == kOutputRaw) {
+    const int nOutputMode = m_nOutputMode;
+    const int nBitCount = GetOutputBitCount();
+    if (kind == CaptureKind::Raw || nOutputMode == kOutputRaw) {
         return CatchRawData(pBuffer, fov, false, read, pBytesRead);
     }
     std::unique_ptr<uint8_t[]> pRaw(new (std::nothrow) uint8_t[fov.ulTotalBytes]);
@@ -97,7 +101,7 @@ int CDevice::CatchForCapture(CaptureKind kind, uint8_t* pBuffer, FrameRead read,
     if (nRet != RET_SUCCESS) {
         return nRet;
     }
-    RawToRgb(pRaw.get(), fov.nWidth, fov.nHeight, GetOutputBitCount(), pBuffer, false);
+    RawToRgb(pRaw.get(), fov.nWidth, fov.nHeight, nBitCount, pBuffer, false);
     return RET_SUCCESS;
 }
 

@@ -68,7 +68,7 @@ ColourGroup CDevice::ColourPresetGroup() const {
 }
 
 void CDevice::InitColour() {
-    const uint16_t wColourRegister = IsMono() ? 0 : m_Fpga.Shadows().ColorMode;
+    const uint16_t wColourRegister = IsMono() ? 0 : m_Fpga.Shadow(FPGAREG_COLOR_MODE);
     const FieldOfView& capture = m_Fov[kCaptureFov];
     m_WhiteBalance.Init(ColourPresetGroup(), IsMono(), wColourRegister, capture.nWidth,
                         capture.nHeight);
@@ -88,10 +88,9 @@ int CDevice::FpgaWhiteBalanceAuto(bool bContinuous) {
     if (IsMono() || !m_Capability.Has(FpgaCap::bmSetColorMode) || !m_Capability.Has(need)) {
         return RET_NOTSUPPORT;
     }
-    const uint16_t wShadow = m_Fpga.Shadows().ColorMode;
-    const uint16_t wValue = bContinuous ? static_cast<uint16_t>((wShadow & 0xFFFD) | 5)
-                                        : static_cast<uint16_t>((wShadow & 0xFFFB) | 3);
-    return m_Fpga.Fpga_WrRelateReg(FPGAREG_COLOR_MODE, wValue);
+    // Continuous: bits 0 and 2 set, bit 1 clear; once: bits 0 and 1 set, bit 2 clear.
+    return bContinuous ? m_Fpga.Fpga_SetRelateRegBits(FPGAREG_COLOR_MODE, 5, 2)
+                       : m_Fpga.Fpga_SetRelateRegBits(FPGAREG_COLOR_MODE, 3, 4);
 }
 
 int CDevice::FpgaWhiteBalanceWriteGains(const float fGains[3]) {

@@ -212,8 +212,7 @@ CDevice::~CDevice() {
     }
     m_pBitmapInfo.reset();
     if (DrivesOutputPins(m_nDeviceType) && m_Transport.IsOpen()) {
-        m_Fpga.Fpga_WrRelateReg(FPGAREG_IO_MODE,
-                                static_cast<uint16_t>(m_Fpga.Shadows().IoMode | 0x0300));
+        m_Fpga.Fpga_SetRelateRegBits(FPGAREG_IO_MODE, 0x0300, 0);
     }
     m_Transport.Close();
     LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::--Device UnInit.");
@@ -263,6 +262,19 @@ int CDevice::DDeviceGetInformationEx(int* pType, int* pSerial, uint16_t* pFirmwa
     return RET_SUCCESS;
 }
 
+int CDevice::OwnerClose() {
+    m_bClosedByOwner = true;
+    return m_Transport.Close();
+}
+
+int CDevice::OwnerOpen() {
+    const int nRet = m_Transport.Open();
+    if (nRet == RET_SUCCESS) {
+        m_bClosedByOwner = false;
+    }
+    return nRet;
+}
+
 int CDevice::Fpga_GetVersion(uint16_t* pVersion) {
     if (!m_Transport.IsOpen()) {
         return RET_DEVICECLOSED;
@@ -271,14 +283,13 @@ int CDevice::Fpga_GetVersion(uint16_t* pVersion) {
         return RET_PARAMERROR;
     }
     *pVersion = 0;
-    FpgaRelateRegValue& shadow = m_Fpga.Shadows();
     uint16_t wStatus = 0;
     int nRet = m_Vendor.VendorCmd_RdFpga(FpgaReadAddress(FPGAREG_VERSION_STATUS), &wStatus);
     if (nRet != RET_SUCCESS) {
-        shadow.Version = 0;
+        m_Fpga.StoreVersion(FPGAREG_VERSION_STATUS, 0);
         return nRet;
     }
-    shadow.Version = wStatus;
+    m_Fpga.StoreVersion(FPGAREG_VERSION_STATUS, wStatus);
     const unsigned h = wStatus >> 8;
     if (h < kFpgaVersionByteLimit) {
         if (m_nDeviceType == kTypeWithFixedFpgaVersion && (h & 0x1C) == 0x10) {
@@ -291,10 +302,10 @@ int CDevice::Fpga_GetVersion(uint16_t* pVersion) {
     uint16_t wExtended = 0;
     nRet = m_Vendor.VendorCmd_RdFpga(FpgaReadAddress(FPGAREG_VERSION_STATUS_EX), &wExtended);
     if (nRet != RET_SUCCESS && nRet != RET_NOTSUPPORT) {
-        shadow.VersionEx = 0;
+        m_Fpga.StoreVersion(FPGAREG_VERSION_STATUS_EX, 0);
         return nRet;
     }
-    shadow.VersionEx = wExtended;
+    m_Fpga.StoreVersion(FPGAREG_VERSION_STATUS_EX, wExtended);
     *pVersion = wExtended;
     return nRet;
 }

@@ -9,32 +9,59 @@
 // up is never taken while one further down is held (no lock of the device
 // is taken while the plain mutexes at the end are held; the others are
 // recursive):
-//   control      ControlLock(): serialises the calls that start, stop, pause
-//                or resume the preview or stop it around their work
+//   control      ControlLock(): the device's one order for changes of its
+//                state. The calls that start, stop, pause or resume the
+//                preview or stop it around their work take their turn here
 //                (captures, dark and flat-field frame making, both window
 //                sets, the 16-bit switch, trigger and frame-stream writes,
-//                the ring size); the preview's own threads never take it
+//                the fixed frame rate, the ring size), and so do the calls
+//                that change what a capture hands out or how the flat field
+//                is made (the Bayer and output modes, the flat-field window,
+//                switches and file). The preview's own threads never take it
 //                (Controlled). The stored windows are written only with it
-//                held. Callers get it in the order they asked for it.
+//                held. Callers get it in the order they asked for it. After
+//                ZDQ_Close the calls that need the camera give
+//                RET_DEVICECLOSED in their turn (ControlledOnCamera).
 //   E callback   CallbackLock(): the preview callbacks and their contexts,
 //                the recording object.
 //   C Bayer      BayerLock(): raw to RGB conversion, the bitmap record (frame
-//                format), the preview's RGB and shown buffers and the paused
-//                frame.
+//                format), the output and Bayer modes (written in the control
+//                order as well), and the preview's RGB and shown buffers: a
+//                start makes them, the preview's threads fill and draw them,
+//                a stop frees them and the paused frame is checked and copied
+//                out of them, each under this lock.
 //   B raw post   RawPostLock(): the raw post chain of a frame that has
 //                arrived, the stored windows as that chain sees them, the
-//                dark and flat-field frames and switches. C is never taken
-//                while B is held. It is not held while a frame is read or a
-//                failed read recovers: a frame read holds no lock of the
+//                dark and flat-field frames, window and switches. C is never
+//                taken while B is held. It is not held while a frame is read
+//                or a failed read recovers: a frame read holds no lock of the
 //                device but the bus lock for the read itself.
 //   sensor       SensorLock(): the sensor operations of the device, which the
-//                application may call from several threads.
+//                application may call from several threads (exposure, gains,
+//                flip and mirror among them).
 //   LUT          m_LutLock: the LUT copies and their downloads.
-//   A bus        BusLock(): frame reads (one read, at most a capture
-//                time-out), locked vendor requests, EEPROM pages.
+//   A bus        BusLock(), the transport's: frame reads (one read, at most a
+//                capture time-out), locked vendor requests, EEPROM pages, the
+//                16-bit switch's register write and the emptying of the
+//                camera's frame buffer.
 //   records      m_FovMutex: the stored windows as the getters copy them;
 //                their writers take it inside B.
-// Inside the FPGA register layer its write and shadow mutexes come last.
+//   Bayer mode   m_BayerModeMutex: the effective Bayer mode as it is worked
+//                out from the chosen mode and the flip and mirror flags.
+// The transport's handle mutex guards the driver handle and the claim: the
+// open, the close, and the recovery's release and find of a camera that fell
+// off the bus hold it and take the bus lock inside it (to reset the frame
+// read state); none of them is called with the bus lock held.
+// Inside the FPGA register layer its write and shadow mutexes come last:
+// every store of a register copy holds both, every read holds one, and bits
+// of a shared register change only through its one locked read-modify-write
+// (Fpga_SetRelateRegBits), so the writers of different bits never undo each
+// other.
+// The follow-up of a working-mode write, SensorResyncAfterFpgaCtrl, runs on
+// the writing thread without the sensor lock: the 16-bit switch and the
+// frame-buffer emptying write the register with the bus lock held, and the
+// sensor lock comes before it. The follow-up rereads or rewrites one sensor
+// register, as the sensor operations it can meet on another thread also do.
 // Held while the application is called back: E and C around the preview
 // callbacks (the drawing thread); B around the AE and focus callbacks (the
 // raw post chain of the thread that catches the frame, with the control lock
@@ -384,7 +411,7 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     // switches, and the file of record, dark frame and gain table.
     int SetFlatFieldFieldOfView(int nColStart, int nRowStart, int nColSize, int nRowSize,
                                 int nAmCol, int nAmRow, uint16_t usMultiFrameNum);
-    const FieldOfView& FlatFieldFov() const { return m_FlatFieldFov; }
+    FieldOfView FlatFieldFov();
     int MakeDarkFrame(int nFrames);
     int MakeFlatFieldFrame(int nFrames);
     int SetFlatFieldCorrection(bool bPreview, bool bOn);
@@ -580,6 +607,12 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     // The layers below the device: driver link, vendor requests, FPGA
     // registers, frame reads and recovery.
     CUsbTransport& Transport() { return m_Transport; }
+    // ZDQ_Close and ZDQ_Open: the owner's close of the driver link, after
+    // which the calls that need the camera give RET_DEVICECLOSED (a camera
+    // that fell off the bus is not closed: its recovery finds it again), and
+    // the open that ends it (the transport's result).
+    int OwnerClose();
+    int OwnerOpen();
     CVendorRequests& Vendor() { return m_Vendor; }
     CFpgaRegisters& Fpga() { return m_Fpga; }
     CBusControl& Bus() { return m_Bus; }
@@ -605,6 +638,14 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
         }
         TurnLockGuard control(m_ControlLock);
         return operation();
+    }
+    // The same for a call that needs the camera (a preview start, a capture,
+    // dark or flat-field frame making): after ZDQ_Close it gives
+    // RET_DEVICECLOSED without running, so it neither starts nor changes
+    // anything.
+    template <typename Operation>
+    int ControlledOnCamera(Operation&& operation) {
+        return Controlled([&] { return m_bClosedByOwner ? RET_DEVICECLOSED : operation(); });
     }
     // Starts the preview again after a stop around a change; a preview that
     // was paused (nStatusBefore) is paused again once a frame of the new
@@ -657,9 +698,11 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     bool AnyFlatFieldCorrectionOn();
     // Averages nFrames raw captures of the flat-field window into one frame.
     int CaptureFlatFieldAverage(int nFrames, std::vector<uint8_t>& average);
-    // Writes an FPGA register that changes the frame stream: the preview and
-    // the stream stop around it (bSkipWhenEqual: nothing when unchanged).
-    int ModeChangeWrite(int nRegister, uint16_t wValue, bool bSkipWhenEqual);
+    // Writes the bits wMask of an FPGA register that changes the frame
+    // stream to wBits (the others kept, in one locked read-modify-write): the
+    // preview and the stream stop around it (bSkipWhenEqual: nothing when
+    // those bits are already wBits).
+    int ModeChangeWrite(int nRegister, uint16_t wMask, uint16_t wBits, bool bSkipWhenEqual);
     // General-purpose pins the camera offers.
     int GeneralPurposePinCount() const;
 
@@ -739,17 +782,24 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     uint16_t m_wFirmwareVersion = 0;
     uint16_t m_wFpgaVersion = 0;
     SensorState m_Sensor;
-    bool m_bFlip = false;
-    bool m_bMirror = false;
+    // Set by the sensor's flip and mirror setters, read by the raw chain.
+    std::atomic<bool> m_bFlip{false};
+    std::atomic<bool> m_bMirror{false};
     // Colour path: the sensor's pattern, the chosen one, the one used after
     // flip and mirror, and the demosaic algorithm (FastBilinear).
     int m_nBayerDefaultMode = 0;
     // Read by the catching and drawing threads; a change of the chosen mode
-    // and of the output format it implies is made under the Bayer lock.
+    // and of the output format it implies is made in the control order and
+    // under the Bayer lock. The effective mode is worked out from the chosen
+    // one and the flip and mirror flags under m_BayerModeMutex, so the last
+    // change of any of them sets it (flip and mirror keep the bit count).
     std::atomic<int> m_nBayerMode{0};
     std::atomic<int> m_nBayerModeEffective{0};
+    std::mutex m_BayerModeMutex;
     int m_nFilterMode = 5;
-    // Written under the Bayer lock; the catching threads read it without.
+    // Written in the control order and under the Bayer lock; a capture reads
+    // it with the control lock held, the preview threads under the Bayer
+    // lock, once per frame.
     std::atomic<int> m_nOutputMode{kOutputRaw};
     std::unique_ptr<PlatBitmapInfo> m_pBitmapInfo;
     FieldOfView m_Fov[2] = {};
@@ -836,4 +886,6 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     std::shared_ptr<CAviRecording> m_pRecording;
     std::atomic<bool> m_bRecording{false};
     std::atomic<uint32_t> m_nRecordLeftOut{0};
+    // Set by ZDQ_Close, cleared by a ZDQ_Open that succeeds.
+    std::atomic<bool> m_bClosedByOwner{false};
 };

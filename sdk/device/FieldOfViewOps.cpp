@@ -73,7 +73,7 @@ int CDevice::AdjustFieldOfView(int& nColStart, int& nRowStart, int& nColSize, in
     // A camera whose FPGA cannot change the frames per transfer sends the
     // count it has: a record with another count would expect frames it never
     // gets.
-    const bool bCountPossible = usMultiFrameNum == m_Fpga.Shadows().wMultiFrameNum ||
+    const bool bCountPossible = usMultiFrameNum == m_Fpga.Shadow(FPGAREG_MULTIFRAMES_NUM) ||
                                 m_Capability.Has(FpgaCap::bmSetMultiFramesNum);
     return bCountPossible ? RET_SUCCESS : RET_NOTSUPPORT;
 }
@@ -227,7 +227,7 @@ void CDevice::ResumeAfterCapture(int nPreviewStateBefore) {
 }
 
 int CDevice::DropOneFrame(int nWhich) {
-    if (IsTriggeredWorkingMode(m_Fpga.Shadows().WorkingMode)) {
+    if (IsTriggeredWorkingMode(m_Fpga.WorkingMode())) {
         return RET_SUCCESS;
     }
     LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::++DropOneFrame.");

@@ -160,8 +160,12 @@ int CDevice::LoadFlatFieldCorrection(const wchar_t* pszFile) {
         const uint32_t nBits = Get32(&gainBytes[4 * i]);
         std::memcpy(&gain[i], &nBits, sizeof nBits);
     }
-    plat::CriticalSectionLock rawPost(m_RawPostLock);
-    m_FlatFieldFov = record;
-    m_FlatField.SetDarkAndGain(std::move(dark), std::move(gain));
-    return RET_SUCCESS;
+    // In the control order: a dark or flat-field frame being made for the
+    // window before is finished first, so its frames never meet this window.
+    return Controlled([&] {
+        plat::CriticalSectionLock rawPost(m_RawPostLock);
+        m_FlatFieldFov = record;
+        m_FlatField.SetDarkAndGain(std::move(dark), std::move(gain));
+        return RET_SUCCESS;
+    });
 }

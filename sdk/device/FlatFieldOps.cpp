@@ -15,15 +15,18 @@ bool SameWindow(const FieldOfView& a, const FieldOfView& b) {
 
 int CDevice::SetFlatFieldFieldOfView(int nColStart, int nRowStart, int nColSize, int nRowSize,
                                      int nAmCol, int nAmRow, uint16_t usMultiFrameNum) {
-    const int nRet =
-        SensorCheckFov(nColStart, nRowStart, nColSize, nRowSize, nAmCol, nAmRow, &usMultiFrameNum);
-    if (nRet != RET_SUCCESS) {
-        return nRet;
-    }
-    plat::CriticalSectionLock rawPost(m_RawPostLock);
-    m_FlatFieldFov = MakeFieldOfView(nColStart, nRowStart, nColSize, nRowSize, nAmCol, nAmRow,
-                                     usMultiFrameNum, Data16BitsOn());
-    return RET_SUCCESS;
+    // In the control order, as the frame making that reads the window.
+    return Controlled([&] {
+        const int nRet = SensorCheckFov(nColStart, nRowStart, nColSize, nRowSize, nAmCol, nAmRow,
+                                        &usMultiFrameNum);
+        if (nRet != RET_SUCCESS) {
+            return nRet;
+        }
+        plat::CriticalSectionLock rawPost(m_RawPostLock);
+        m_FlatFieldFov = MakeFieldOfView(nColStart, nRowStart, nColSize, nRowSize, nAmCol, nAmRow,
+                                         usMultiFrameNum, Data16BitsOn());
+        return RET_SUCCESS;
+    });
 }
 
 int CDevice::CaptureFlatFieldAverage(int nFrames, std::vector<uint8_t>& average) {
@@ -68,7 +71,7 @@ bool CDevice::AnyFlatFieldCorrectionOn() {
 // Both run under the control lock from the first check to the last frame:
 // the window they set stays the one the captures read.
 int CDevice::MakeDarkFrame(int nFrames) {
-    return Controlled([&] {
+    return ControlledOnCamera([&] {
         if (AnyFlatFieldCorrectionOn()) {
             return RET_ILLEGALOPERATION;
         }
@@ -93,7 +96,7 @@ int CDevice::MakeDarkFrame(int nFrames) {
 }
 
 int CDevice::MakeFlatFieldFrame(int nFrames) {
-    return Controlled([&] {
+    return ControlledOnCamera([&] {
         if (AnyFlatFieldCorrectionOn()) {
             return RET_ILLEGALOPERATION;
         }
@@ -117,12 +120,21 @@ int CDevice::MakeFlatFieldFrame(int nFrames) {
 }
 
 int CDevice::SetFlatFieldCorrection(bool bPreview, bool bOn) {
+    // In the control order: a frame making in progress has checked the
+    // switches off and is replacing the frames they apply.
+    return Controlled([&] {
+        plat::CriticalSectionLock rawPost(m_RawPostLock);
+        if (!m_FlatField.HasDark() || !m_FlatField.HasGain()) {
+            return RET_ILLEGALOPERATION;
+        }
+        (bPreview ? m_bPreviewFlatField : m_bCaptureFlatField) = bOn;
+        return RET_SUCCESS;
+    });
+}
+
+FieldOfView CDevice::FlatFieldFov() {
     plat::CriticalSectionLock rawPost(m_RawPostLock);
-    if (!m_FlatField.HasDark() || !m_FlatField.HasGain()) {
-        return RET_ILLEGALOPERATION;
-    }
-    (bPreview ? m_bPreviewFlatField : m_bCaptureFlatField) = bOn;
-    return RET_SUCCESS;
+    return m_FlatFieldFov;
 }
 
 bool CDevice::FlatFieldCorrection(bool bPreview) {

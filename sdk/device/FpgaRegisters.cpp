@@ -79,6 +79,41 @@ CFpgaRegisters::CFpgaRegisters(CVendorRequests& vendor, CUsbTransport& transport
     m_Shadow.wMultiFrameNum = 1;
 }
 
+FpgaRelateRegValue CFpgaRegisters::ShadowCopy() const {
+    std::lock_guard<std::mutex> lock(m_ShadowMutex);
+    return m_Shadow;
+}
+
+uint16_t CFpgaRegisters::Shadow(int nRegister) const {
+    const uint16_t* pShadow = ShadowOf(nRegister);
+    if (pShadow == nullptr) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(m_ShadowMutex);
+    return *pShadow;
+}
+
+void CFpgaRegisters::StoreShadowLocked(uint16_t& wShadow, uint16_t wValue) {
+    std::lock_guard<std::mutex> lock(m_ShadowMutex);
+    wShadow = wValue;
+}
+
+void CFpgaRegisters::StoreShadow(uint16_t& wShadow, uint16_t wValue) {
+    std::lock_guard<std::mutex> write(m_WriteMutex);
+    StoreShadowLocked(wShadow, wValue);
+}
+
+void CFpgaRegisters::MarkTableLoaded(bool bGamma) {
+    std::lock_guard<std::mutex> write(m_WriteMutex);
+    std::lock_guard<std::mutex> lock(m_ShadowMutex);
+    (bGamma ? m_Shadow.bLoadGammaLut : m_Shadow.bLoadLut) = 1;
+}
+
+void CFpgaRegisters::StoreVersion(int nRegister, uint16_t wValue) {
+    StoreShadow(nRegister == FPGAREG_VERSION_STATUS_EX ? m_Shadow.VersionEx : m_Shadow.Version,
+                wValue);
+}
+
 uint16_t* CFpgaRegisters::ShadowOf(int nRegister) {
     FpgaRelateRegValue& s = m_Shadow;
     switch (nRegister) {
@@ -168,7 +203,7 @@ int CFpgaRegisters::Fpga_RdReg(int nRegister, uint16_t* pValue) {
                  L"ZDQAPI::--Fpga_RdReg. ( Not Support FPGAREG_VERSION_STATUS! Set to 0x0000 )");
         return RET_NOTSUPPORT;
     }
-    if (nRegister == FPGAREG_VERSION_STATUS_EX && (m_Shadow.Version >> 8) < 224) {
+    if (nRegister == FPGAREG_VERSION_STATUS_EX && (ShadowCopy().Version >> 8) < 224) {
         LogPrint(Log(), LOGLEVEL_NORMAL,
                  L"ZDQAPI::--Fpga_RdReg. ( Not Support FPGAREG_VERSION_STATUS_EX! Set to 0x0000 )");
         return RET_NOTSUPPORT;
@@ -270,6 +305,22 @@ int CFpgaRegisters::Fpga_SetRelateRegBits(int nRegister, uint16_t wSet, uint16_t
     return bWritten ? AfterRelateWrite(nRegister, nullptr) : nRet;
 }
 
+int CFpgaRegisters::Fpga_PulseRelateRegBits(int nRegister, uint16_t wPulse) {
+    uint16_t* pShadow = ShadowOf(nRegister);
+    if (pShadow == nullptr) {
+        return RET_PARAMERROR;
+    }
+    bool bWritten = false;
+    int nRet;
+    {
+        std::lock_guard<std::mutex> write(m_WriteMutex);
+        const uint16_t wKept = *pShadow;
+        nRet = WriteRelateLocked(nRegister, static_cast<uint16_t>(wKept | wPulse), bWritten);
+        StoreShadowLocked(*pShadow, wKept);
+    }
+    return bWritten ? AfterRelateWrite(nRegister, nullptr) : nRet;
+}
+
 int CFpgaRegisters::WriteRelateLocked(int nRegister, uint16_t wValue, bool& bWritten) {
     uint16_t* pShadow = ShadowOf(nRegister);
     if (pShadow != nullptr && *pShadow == wValue) {
@@ -285,8 +336,7 @@ int CFpgaRegisters::WriteRelateLocked(int nRegister, uint16_t wValue, bool& bWri
     // frame buffer emptied) leaves the shadow to the mode writers' reads.
     const uint16_t wStored = nRegister == FPGAREG_WORKING_MODE ? (wValue & 0xFEFF) : wValue;
     if (pShadow != nullptr && *pShadow != wStored) {
-        std::lock_guard<std::mutex> lock(m_ShadowMutex);
-        *pShadow = wStored;
+        StoreShadowLocked(*pShadow, wStored);
     }
     return RET_SUCCESS;
 }
@@ -318,9 +368,9 @@ int CFpgaRegisters::ReadStep(int nRegister, uint16_t& wShadow) {
     uint16_t wValue = 0;
     const int nRet = Fpga_RdReg(nRegister, &wValue);
     if (nRet == RET_SUCCESS) {
-        wShadow = wValue;
+        StoreShadow(wShadow, wValue);
     } else if (nRegister == FPGAREG_MULTIFRAMES_NUM) {
-        wShadow = 1;
+        StoreShadow(wShadow, 1);
     }
     return nRet;
 }
@@ -341,8 +391,12 @@ bool CFpgaRegisters::HasModelExtraRegisters() const {
 
 int CFpgaRegisters::Fpga_ReadRelateRegValue() {
     LogPrint(Log(), LOGLEVEL_NORMAL, L"ZDQAPI::++Fpga_ReadRelateRegValue");
-    m_Shadow = FpgaRelateRegValue{};
-    m_Shadow.wMultiFrameNum = 1;
+    {
+        std::lock_guard<std::mutex> write(m_WriteMutex);
+        std::lock_guard<std::mutex> lock(m_ShadowMutex);
+        m_Shadow = FpgaRelateRegValue{};
+        m_Shadow.wMultiFrameNum = 1;
+    }
     FpgaRelateRegValue& s = m_Shadow;
     int nRet = RET_SUCCESS;
     auto step = [&](int nRegister, uint16_t& wShadow) {
@@ -433,7 +487,8 @@ int CFpgaRegisters::Fpga_WriteRelateRegValue() {
     if (!m_Transport.IsOpen()) {
         return RET_DEVICECLOSED;
     }
-    const FpgaRelateRegValue& s = m_Shadow;
+    // The shadows as they are when the write-back starts.
+    const FpgaRelateRegValue s = ShadowCopy();
     // Every register is written back even when one is refused, so one bad
     // register does not leave all those after it lost; the first failure is
     // the result. A closed handle ends the sequence.
@@ -448,7 +503,7 @@ int CFpgaRegisters::Fpga_WriteRelateRegValue() {
     };
     auto writeList = [&](std::initializer_list<int> registers) {
         for (int nRegister : registers) {
-            if (!step(WriteBack(nRegister, *ShadowOf(nRegister)))) {
+            if (!step(WriteBack(nRegister, Shadow(nRegister)))) {
                 return false;
             }
         }
@@ -476,7 +531,7 @@ void CFpgaRegisters::Fpga_DumpRelateRegValue() const {
     if (pLog == nullptr) {
         return;
     }
-    const FpgaRelateRegValue& s = m_Shadow;
+    const FpgaRelateRegValue s = ShadowCopy();
     LogPrint(pLog, LOGLEVEL_NORMAL, L"ZDQAPI::++++ZDQLOG_OUTPUT_FPGA_RELATE_REG_VALUE++++.");
     auto hex = [&](const wchar_t* pszName, unsigned nValue) {
         LogPrint(pLog, LOGLEVEL_NORMAL, L"ZDQAPI::%-30ls0x%04x", pszName, nValue);
@@ -526,7 +581,7 @@ int CFpgaRegisters::Fpga_AwbDisable() {
     if (!IsColourCamera() || !m_Capability.Has(FpgaCap::bmSetColorMode)) {
         return RET_NOTSUPPORT;
     }
-    return Fpga_WrRelateReg(FPGAREG_COLOR_MODE, m_Shadow.ColorMode & ~1u);
+    return Fpga_SetRelateRegBits(FPGAREG_COLOR_MODE, 0, 1);
 }
 
 int CFpgaRegisters::Fpga_AwbSetPresetting(int nPreset) {
@@ -535,7 +590,7 @@ int CFpgaRegisters::Fpga_AwbSetPresetting(int nPreset) {
         return RET_NOTSUPPORT;
     }
     const uint16_t wLow = static_cast<uint16_t>((nPreset * 8 + 1) & 0xFF);
-    return Fpga_WrRelateReg(FPGAREG_COLOR_MODE, (m_Shadow.ColorMode & 0xFF00) | wLow);
+    return Fpga_SetRelateRegBits(FPGAREG_COLOR_MODE, wLow, static_cast<uint16_t>(0xFF & ~wLow));
 }
 
 int CFpgaRegisters::Fpga_AwbSetMatrix(float fR, float fG, float fB) {
@@ -543,7 +598,7 @@ int CFpgaRegisters::Fpga_AwbSetMatrix(float fR, float fG, float fB) {
         !m_Capability.Has(FpgaCap::bmSetAwbMatrix)) {
         return RET_NOTSUPPORT;
     }
-    int nRet = Fpga_WrRelateReg(FPGAREG_COLOR_MODE, m_Shadow.ColorMode | 7);
+    int nRet = Fpga_SetRelateRegBits(FPGAREG_COLOR_MODE, 7, 0);
     const float fGains[3] = {fR, fG, fB};
     for (int i = 0; i < 3 && nRet == RET_SUCCESS; ++i) {
         nRet = Fpga_WrRelateReg(FPGAREG_AWB + i, ToFixed(fGains[i]));
@@ -562,14 +617,15 @@ int CFpgaRegisters::Fpga_AwbGetMatrix(float* pR, float* pG, float* pB) {
         LogPrint(Log(), LOGLEVEL_NORMAL, L"ZDQAPI::--Fpga_RdReg. ( Not Support FPGAREG_AWB! )");
     } else {
         for (int i = 0; i < 3; ++i) {
-            nRet = m_Vendor.VendorCmd_RdFpga(FpgaReadAddress(FPGAREG_AWB + i),
-                                             ShadowOf(FPGAREG_AWB + i));
+            uint16_t wValue = 0;
+            nRet = m_Vendor.VendorCmd_RdFpga(FpgaReadAddress(FPGAREG_AWB + i), &wValue);
+            StoreShadow(*ShadowOf(FPGAREG_AWB + i), wValue);
         }
     }
     float* const pOut[3] = {pR, pG, pB};
     for (int i = 0; i < 3; ++i) {
         if (pOut[i] != nullptr) {
-            *pOut[i] = *ShadowOf(FPGAREG_AWB + i) / 4096.0f;
+            *pOut[i] = Shadow(FPGAREG_AWB + i) / 4096.0f;
         }
     }
     return nRet;
@@ -579,7 +635,7 @@ int CFpgaRegisters::Fpga_CcmDisable() {
     if (!IsColourCamera() || !m_Capability.Has(FpgaCap::bmSetColorMode)) {
         return RET_NOTSUPPORT;
     }
-    return Fpga_WrRelateReg(FPGAREG_COLOR_MODE, m_Shadow.ColorMode & ~0x100u);
+    return Fpga_SetRelateRegBits(FPGAREG_COLOR_MODE, 0, 0x100);
 }
 
 int CFpgaRegisters::Fpga_CcmSetPresetting(int nPreset) {
@@ -587,9 +643,9 @@ int CFpgaRegisters::Fpga_CcmSetPresetting(int nPreset) {
         !m_Capability.Has(FpgaCap::bmCcmPresettings)) {
         return RET_NOTSUPPORT;
     }
-    const uint16_t wMode =
-        static_cast<uint16_t>((nPreset << 11) | (m_Shadow.ColorMode & 0xFF) | 0x100);
-    return Fpga_WrRelateReg(FPGAREG_COLOR_MODE, wMode);
+    // The high byte is the preset and bit 8; the low byte is kept.
+    const uint16_t wHigh = static_cast<uint16_t>(((nPreset << 11) | 0x100) & 0xFF00);
+    return Fpga_SetRelateRegBits(FPGAREG_COLOR_MODE, wHigh, static_cast<uint16_t>(0xFF00 & ~wHigh));
 }
 
 int CFpgaRegisters::Fpga_CcmSetMatrix(const float fMatrix[9]) {
@@ -600,7 +656,7 @@ int CFpgaRegisters::Fpga_CcmSetMatrix(const float fMatrix[9]) {
     if (fMatrix == nullptr) {
         return RET_PARAMERROR;
     }
-    int nRet = Fpga_WrRelateReg(FPGAREG_COLOR_MODE, m_Shadow.ColorMode | 0x700);
+    int nRet = Fpga_SetRelateRegBits(FPGAREG_COLOR_MODE, 0x700, 0);
     for (int i = 0; i < 9 && nRet == RET_SUCCESS; ++i) {
         nRet = Fpga_WrRelateReg(FPGAREG_CCM + i, ToFixed(fMatrix[i]));
     }
@@ -618,13 +674,14 @@ int CFpgaRegisters::Fpga_CcmGetMatrix(float fMatrix[9]) {
         LogPrint(Log(), LOGLEVEL_NORMAL, L"ZDQAPI::--Fpga_RdReg. ( Not Support FPGAREG_CCM! )");
     } else {
         for (int i = 0; i < 9; ++i) {
-            nRet = m_Vendor.VendorCmd_RdFpga(FpgaReadAddress(FPGAREG_CCM + i),
-                                             ShadowOf(FPGAREG_CCM + i));
+            uint16_t wValue = 0;
+            nRet = m_Vendor.VendorCmd_RdFpga(FpgaReadAddress(FPGAREG_CCM + i), &wValue);
+            StoreShadow(*ShadowOf(FPGAREG_CCM + i), wValue);
         }
     }
     if (fMatrix != nullptr) {
         for (int i = 0; i < 9; ++i) {
-            fMatrix[i] = static_cast<int16_t>(m_Shadow.wCcmGain[i]) / 4096.0f;
+            fMatrix[i] = static_cast<int16_t>(Shadow(FPGAREG_CCM + i)) / 4096.0f;
         }
     }
     return nRet;
@@ -671,7 +728,7 @@ int CFpgaRegisters::Fpga_IoStatusGet(uint8_t* pStatus) {
     uint16_t wValue = 0;
     const int nRet = m_Vendor.VendorCmd_RdFpga(FpgaReadAddress(FPGAREG_IO_STATUS), &wValue);
     if (nRet == RET_SUCCESS && pStatus != nullptr) {
-        *pStatus = static_cast<uint8_t>((wValue & 1) | ((m_Shadow.IoStatus >> 8) & 1) << 1);
+        *pStatus = static_cast<uint8_t>((wValue & 1) | ((Shadow(FPGAREG_IO_STATUS) >> 8) & 1) << 1);
     }
     return nRet;
 }
@@ -679,25 +736,25 @@ int CFpgaRegisters::Fpga_IoStatusGet(uint8_t* pStatus) {
 // ---- Watermark --------------------------------------------------------------
 
 int CFpgaRegisters::WaterMarkSetEnable(int bEnable) {
-    const uint16_t wMode = (m_Shadow.WaterMark & ~1u) | (bEnable != 0 ? 1 : 0);
-    return Fpga_WrRelateReg(FPGAREG_WATERMARK_MODE, wMode);
+    return Fpga_SetRelateRegBits(FPGAREG_WATERMARK_MODE, bEnable != 0 ? 1 : 0,
+                                 bEnable != 0 ? 0 : 1);
 }
 
 int CFpgaRegisters::WaterMarkSetMode(int nMode) {
-    const uint16_t wMode = (m_Shadow.WaterMark & ~6u) | ((nMode & 3) << 1);
-    return Fpga_WrRelateReg(FPGAREG_WATERMARK_MODE, wMode);
+    const uint16_t wBits = static_cast<uint16_t>((nMode & 3) << 1);
+    return Fpga_SetRelateRegBits(FPGAREG_WATERMARK_MODE, wBits, static_cast<uint16_t>(6 & ~wBits));
 }
 
 int CFpgaRegisters::WaterMarkGetEnable(uint8_t* pbEnable) const {
     if (pbEnable != nullptr) {
-        *pbEnable = m_Shadow.WaterMark & 1;
+        *pbEnable = Shadow(FPGAREG_WATERMARK_MODE) & 1;
     }
     return RET_SUCCESS;
 }
 
 int CFpgaRegisters::WaterMarkGetMode(int* pMode) const {
     if (pMode != nullptr) {
-        *pMode = (m_Shadow.WaterMark >> 1) & 3;
+        *pMode = (Shadow(FPGAREG_WATERMARK_MODE) >> 1) & 3;
     }
     return RET_SUCCESS;
 }
@@ -720,7 +777,7 @@ uint16_t Le16(const uint8_t* p) {
 }  // namespace
 
 int CFpgaRegisters::WaterMarkGetInfo(uint16_t* pNumber, int* pValue2, int* pValue3) const {
-    if ((m_Shadow.WaterMark & 1) == 0) {
+    if ((Shadow(FPGAREG_WATERMARK_MODE) & 1) == 0) {
         return RET_NOTSUPPORT;
     }
     const uint8_t* p = m_WaterMark.byHead;

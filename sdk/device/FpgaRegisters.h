@@ -3,8 +3,13 @@
 // writes a register only when the value differs from its shadow and writes
 // them all back after a reset or reconnection. Every access is gated by the
 // capability record: a register the FPGA lacks answers RET_NOTSUPPORT with
-// its log line and sends nothing. No lock of its own: register changes of
-// one device come from one thread.
+// its log line and sends nothing. The shadows are shared by every thread of
+// the device: each write of a shadow holds the write and the shadow mutexes,
+// each read holds one of them (the relate writes read under the write mutex,
+// everyone else through Shadow() or ShadowCopy() under the shadow mutex).
+// A change of some bits of a register is one locked read-modify-write
+// (Fpga_SetRelateRegBits), so two threads that change different bits of one
+// register never lose each other's bits.
 #pragma once
 
 #include <cstdint>
@@ -118,9 +123,13 @@ class CFpgaRegisters {
     int Fpga_WrRelateReg(int nRegister, uint16_t wValue, uint8_t* pbChanged = nullptr);
     // The same write of the register's shadow with the bits wSet set and
     // wClear cleared, read and written as one step against the other relate
-    // writes (a write of another thread never falls in between).
+    // writes (a write of another thread never falls in between). Every
+    // change of some bits of a shared register goes through it.
     // RET_PARAMERROR for a register without a shadow.
     int Fpga_SetRelateRegBits(int nRegister, uint16_t wSet, uint16_t wClear);
+    // Sends the shadow with the one-shot bits wPulse set; the shadow never
+    // keeps them, so the next pulse is sent again.
+    int Fpga_PulseRelateRegBits(int nRegister, uint16_t wPulse);
     int Fpga_ReadRelateRegValue();
     int Fpga_WriteRelateRegValue();
     void Fpga_DumpRelateRegValue() const;
@@ -151,18 +160,28 @@ class CFpgaRegisters {
     // Keeps the first 24 bytes of a raw frame (the raw chain calls it).
     void StoreWaterMarkHead(const uint8_t* pFrame, uint32_t nBytes);
 
-    const FpgaRelateRegValue& Shadows() const { return m_Shadow; }
-    FpgaRelateRegValue& Shadows() { return m_Shadow; }
-    // The working-mode shadow as the frame-catching threads read it: the
-    // relate-register write stores its shadows under the same small lock.
-    uint16_t WorkingMode() const {
-        std::lock_guard<std::mutex> lock(m_ShadowMutex);
-        return m_Shadow.WorkingMode;
-    }
-    // The shadow of a register, null for a register without one.
-    uint16_t* ShadowOf(int nRegister);
+    // Every shadow as it is now, copied under the shadow mutex.
+    FpgaRelateRegValue ShadowCopy() const;
+    // The shadow of a register under the shadow mutex; 0 for a register
+    // without one.
+    uint16_t Shadow(int nRegister) const;
+    uint16_t WorkingMode() const { return Shadow(FPGAREG_WORKING_MODE); }
+    // Remembers that the LUT (bGamma: the gamma LUT) was downloaded, so the
+    // write-back sends it again; the version register (FPGAREG_VERSION_STATUS
+    // or FPGAREG_VERSION_STATUS_EX) as last read.
+    void MarkTableLoaded(bool bGamma);
+    void StoreVersion(int nRegister, uint16_t wValue);
 
   private:
+    // The shadow of a register, null for a register without one.
+    uint16_t* ShadowOf(int nRegister);
+    const uint16_t* ShadowOf(int nRegister) const {
+        return const_cast<CFpgaRegisters*>(this)->ShadowOf(nRegister);
+    }
+    // Stores a shadow; the write mutex is held by the caller.
+    void StoreShadowLocked(uint16_t& wShadow, uint16_t wValue);
+    // Stores a shadow read back from the camera (both mutexes taken here).
+    void StoreShadow(uint16_t& wShadow, uint16_t wValue);
     bool IsColourCamera() const;
     bool ReadAllowed() const;
     int ReadStep(int nRegister, uint16_t& wShadow);
@@ -182,8 +201,9 @@ class CFpgaRegisters {
     uint16_t m_wFpgaVersion = 0;
     FpgaRelateRegValue m_Shadow{};
     // Held by the relate writes from the shadow compare to the shadow
-    // update; the shadow lock by their update and the locked shadow reads.
-    // Neither is held while another lock is taken.
+    // update (and by every other shadow store); the shadow lock by each
+    // store and by the shadow reads. Neither is held while another lock of
+    // the device is taken; the shadow mutex is taken inside the write one.
     std::mutex m_WriteMutex;
     mutable std::mutex m_ShadowMutex;
     WaterMarkInfo m_WaterMark;

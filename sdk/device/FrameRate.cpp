@@ -70,7 +70,7 @@ int CDevice::GetFixedFrameRate(float* pFps) {
     if (!HasFixedFrameRate(m_Capability)) {
         return RET_NOTSUPPORT;
     }
-    const FpgaRelateRegValue& shadows = m_Fpga.Shadows();
+    const FpgaRelateRegValue shadows = m_Fpga.ShadowCopy();
     if (shadows.wFixedFrameRate == 0) {
         return RET_FAIL;
     }

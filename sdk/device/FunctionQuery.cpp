@@ -83,8 +83,8 @@ int CDevice::QueryFunction(int nFunction, int* pValue) {
             const bool bSnapPin = m_Capability.Has(HardwareCap::bmSnapIo0) ||
                                   m_Capability.Has(HardwareCap::bmSnapPC2) ||
                                   m_Capability.Has(HardwareCap::bmSnapPA1);
-            const bool bSnapGpio =
-                m_Capability.Has(FpgaCap::bmGpioNormal) && (m_Fpga.Shadows().IoMode & 3) == 1;
+            const bool bSnapGpio = m_Capability.Has(FpgaCap::bmGpioNormal) &&
+                                   (m_Fpga.Shadow(FPGAREG_IO_MODE) & 3) == 1;
             *pValue = bSnapPin || bSnapGpio ? 1 : 0;
             break;
         }

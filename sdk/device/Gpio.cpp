@@ -39,14 +39,15 @@ int CGpio::Shift(const PinLayout& layout) const {
 
 int CGpio::SetDirection(int nDirection) {
     if (FpgaGpio()) {
-        const uint16_t wMode = m_Fpga.Shadows().IoMode;
-        const uint16_t wInput = (wMode & ~3u) | ((nDirection & 1) != 0 ? 0 : 1);
-        int nRet = m_Fpga.Fpga_WrRelateReg(FPGAREG_IO_MODE, wInput);
+        const uint16_t wInput = (nDirection & 1) != 0 ? 0 : 1;
+        const int nRet = m_Fpga.Fpga_SetRelateRegBits(FPGAREG_IO_MODE, wInput,
+                                                      static_cast<uint16_t>(3 & ~wInput));
         if (nRet != RET_SUCCESS) {
             return nRet;
         }
-        const uint16_t wOutput = (wInput & ~0x300u) | ((nDirection & 2) != 0 ? 0x100 : 0);
-        return m_Fpga.Fpga_WrRelateReg(FPGAREG_IO_MODE, wOutput);
+        const uint16_t wOutput = (nDirection & 2) != 0 ? 0x100 : 0;
+        return m_Fpga.Fpga_SetRelateRegBits(FPGAREG_IO_MODE, wOutput,
+                                            static_cast<uint16_t>(0x300 & ~wOutput));
     }
     if (!m_Capability.Has(HardwareCap::bmIo)) {
         return RET_NOTSUPPORT;
@@ -97,9 +98,9 @@ int CGpio::SetStatus(int nStatus) {
         if (OutputMode() != 1) {
             return RET_ILLEGALOPERATION;
         }
-        const uint16_t wStatus =
-            (m_Fpga.Shadows().IoStatus & ~0x100u) | ((nStatus & 2) != 0 ? 0x100 : 0);
-        return m_Fpga.Fpga_WrRelateReg(FPGAREG_IO_STATUS, wStatus);
+        const bool bHigh = (nStatus & 2) != 0;
+        return m_Fpga.Fpga_SetRelateRegBits(FPGAREG_IO_STATUS, bHigh ? 0x100 : 0,
+                                            bHigh ? 0 : 0x100);
     }
     if (!m_Capability.Has(HardwareCap::bmIo)) {
         return RET_NOTSUPPORT;
@@ -135,8 +136,8 @@ int CGpio::GetStatus(uint8_t* pStatus) {
 }
 
 int CGpio::InModeSet(int nMode) {
-    const uint16_t wMode = (m_Fpga.Shadows().IoMode & ~3u) | (nMode & 3);
-    return m_Fpga.Fpga_WrRelateReg(FPGAREG_IO_MODE, wMode);
+    const uint16_t wBits = static_cast<uint16_t>(nMode & 3);
+    return m_Fpga.Fpga_SetRelateRegBits(FPGAREG_IO_MODE, wBits, static_cast<uint16_t>(3 & ~wBits));
 }
 
 int CGpio::InModeGet(int* pMode) const {
@@ -147,8 +148,9 @@ int CGpio::InModeGet(int* pMode) const {
 }
 
 int CGpio::OutModeSet(int nMode) {
-    const uint16_t wMode = (m_Fpga.Shadows().IoMode & ~0x300u) | ((nMode & 3) << 8);
-    return m_Fpga.Fpga_WrRelateReg(FPGAREG_IO_MODE, wMode);
+    const uint16_t wBits = static_cast<uint16_t>((nMode & 3) << 8);
+    return m_Fpga.Fpga_SetRelateRegBits(FPGAREG_IO_MODE, wBits,
+                                        static_cast<uint16_t>(0x300 & ~wBits));
 }
 
 int CGpio::OutModeGet(int* pMode) const {
@@ -162,9 +164,8 @@ int CGpio::OutStatusSet(int nLevel) {
     if (OutputMode() != 1) {
         return RET_ILLEGALOPERATION;
     }
-    const uint16_t wStatus =
-        (m_Fpga.Shadows().IoStatus & ~0x100u) | ((nLevel & 1) != 0 ? 0x100 : 0);
-    return m_Fpga.Fpga_WrRelateReg(FPGAREG_IO_STATUS, wStatus);
+    const bool bHigh = (nLevel & 1) != 0;
+    return m_Fpga.Fpga_SetRelateRegBits(FPGAREG_IO_STATUS, bHigh ? 0x100 : 0, bHigh ? 0 : 0x100);
 }
 
 int CGpio::InStatusGet(uint8_t* pStatus) {
@@ -182,7 +183,7 @@ int CGpio::FilterSet(uint16_t wValue) {
 
 int CGpio::FilterGet(uint16_t* pValue) const {
     if (pValue != nullptr) {
-        *pValue = m_Fpga.Shadows().wIoFilter;
+        *pValue = m_Fpga.Shadow(FPGAREG_IO_FILTER);
     }
     return RET_SUCCESS;
 }

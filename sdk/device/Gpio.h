@@ -40,8 +40,8 @@ class CGpio {
     static const PinLayout kLayouts[7];
     const PinLayout* FirstLayout() const;
     int Shift(const PinLayout& layout) const;
-    int InputMode() const { return m_Fpga.Shadows().IoMode & 3; }
-    int OutputMode() const { return (m_Fpga.Shadows().IoMode >> 8) & 3; }
+    int InputMode() const { return m_Fpga.Shadow(FPGAREG_IO_MODE) & 3; }
+    int OutputMode() const { return (m_Fpga.Shadow(FPGAREG_IO_MODE) >> 8) & 3; }
     bool FpgaGpio() const { return m_Capability.Has(FpgaCap::bmGpioNormal); }
 
     CFpgaRegisters& m_Fpga;

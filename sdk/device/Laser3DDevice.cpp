@@ -96,7 +96,7 @@ int CDevice::Init3D() {
     m_3D.bIs3D = true;
 
     // The laser follows a general-purpose output pin, or the strobe.
-    if ((m_Fpga.Shadows().IoMode & kOutputModeMask) == kOutputModeGpio) {
+    if ((m_Fpga.Shadow(FPGAREG_IO_MODE) & kOutputModeMask) == kOutputModeGpio) {
         uint8_t byStatus = 0;
         if (m_Gpio.GetStatus(&byStatus) == RET_SUCCESS) {
             m_3D.nLaserMode = (byStatus & kLaserPin) != 0 ? 1 : 0;
@@ -114,10 +114,8 @@ int CDevice::Init3D() {
         }
     }
     // Every frame carries the header with the trigger signal counter.
-    const uint16_t wMark = m_Fpga.Shadows().WaterMark;
-    m_Fpga.Fpga_WrRelateReg(FPGAREG_WATERMARK_MODE, static_cast<uint16_t>(wMark & ~kWaterMarkKind));
-    m_Fpga.Fpga_WrRelateReg(FPGAREG_WATERMARK_MODE,
-                            static_cast<uint16_t>(m_Fpga.Shadows().WaterMark | kWaterMarkOn));
+    m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WATERMARK_MODE, 0, kWaterMarkKind);
+    m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WATERMARK_MODE, kWaterMarkOn, 0);
     // Frames wait for their trigger without limit.
     SetCaptureTimeOut(plat::kInfinite);
     return RET_SUCCESS;
@@ -186,11 +184,8 @@ int CDevice::LaserModeSet(int nMode) {
     if (m_3D.bAcquiring) {
         return RET_ILLEGALOPERATION;
     }
-    const uint16_t wIoMode = m_Fpga.Shadows().IoMode;
     if (nMode == 2) {
-        if (m_Fpga.Fpga_WrRelateReg(FPGAREG_IO_MODE,
-                                    static_cast<uint16_t>(wIoMode & ~kOutputModeMask)) !=
-                RET_SUCCESS ||
+        if (m_Fpga.Fpga_SetRelateRegBits(FPGAREG_IO_MODE, 0, kOutputModeMask) != RET_SUCCESS ||
             SensorFlashEnableSet(true) != RET_SUCCESS ||
             SensorFlashInvertSet(true) != RET_SUCCESS) {
             return RET_FAIL;
@@ -199,9 +194,9 @@ int CDevice::LaserModeSet(int nMode) {
         uint8_t byDirection = 0;
         uint8_t byStatus = 0;
         const bool bOk =
-            m_Fpga.Fpga_WrRelateReg(FPGAREG_IO_MODE,
-                                    static_cast<uint16_t>((wIoMode & ~kOutputModeMask) |
-                                                          kOutputModeGpio)) == RET_SUCCESS &&
+            m_Fpga.Fpga_SetRelateRegBits(
+                FPGAREG_IO_MODE, kOutputModeGpio,
+                static_cast<uint16_t>(kOutputModeMask & ~kOutputModeGpio)) == RET_SUCCESS &&
             m_Gpio.GetDirection(&byDirection) == RET_SUCCESS &&
             m_Gpio.SetDirection(byDirection | kLaserPin) == RET_SUCCESS &&
             m_Gpio.GetStatus(&byStatus) == RET_SUCCESS &&

@@ -20,16 +20,14 @@ int CDevice::StartEndModeSet(int nMode) {
         return RET_NOTSUPPORT;
     }
     const uint8_t byMode = nMode >= 1 && nMode <= 5 ? kStartEndModeBytes[nMode] : 0;
-    const uint16_t wShadow = m_Fpga.Shadows().wCap[0];
-    return ModeChangeWrite(FPGAREG_CAP_XXX,
-                           static_cast<uint16_t>((wShadow & kKeptModeBits) | byMode), false);
+    return ModeChangeWrite(FPGAREG_CAP_XXX, static_cast<uint16_t>(~kKeptModeBits), byMode, false);
 }
 
 int CDevice::StartEndModeGet(int* pMode) const {
     if (!m_Capability.Has(FpgaCap::bm3DRegisters)) {
         return RET_NOTSUPPORT;
     }
-    const int nLow = m_Fpga.Shadows().wCap[0] & 0xFF;
+    const int nLow = m_Fpga.Shadow(FPGAREG_CAP_XXX) & 0xFF;
     int nMode = 0;
     if ((nLow & 0x0F) == 1) {
         nMode = 5;
@@ -46,21 +44,24 @@ int CDevice::CaptureStartDelaySet(int nValue) {
     if (!m_Capability.Has(FpgaCap::bm3DRegisters)) {
         return RET_NOTSUPPORT;
     }
-    return ModeChangeWrite(kStartDelayRegister, static_cast<uint16_t>(nValue & 0xFFFF), false);
+    return ModeChangeWrite(kStartDelayRegister, 0xFFFF, static_cast<uint16_t>(nValue & 0xFFFF),
+                           false);
 }
 
 int CDevice::CaptureStartFilterSet(int nValue) {
     if (!m_Capability.Has(FpgaCap::bm3DRegisters)) {
         return RET_NOTSUPPORT;
     }
-    return ModeChangeWrite(kStartFilterRegister, static_cast<uint16_t>(nValue & 0xFFFF), false);
+    return ModeChangeWrite(kStartFilterRegister, 0xFFFF, static_cast<uint16_t>(nValue & 0xFFFF),
+                           false);
 }
 
 int CDevice::CaptureMultiLineSet(int nValue) {
     if (!m_Capability.Has(FpgaCap::bm3DRegisters)) {
         return RET_NOTSUPPORT;
     }
-    return ModeChangeWrite(kMultiLineRegister, static_cast<uint16_t>(nValue & 0xFFFF), false);
+    return ModeChangeWrite(kMultiLineRegister, 0xFFFF, static_cast<uint16_t>(nValue & 0xFFFF),
+                           false);
 }
 
 int CDevice::CaptureStartRegisterGet(int nRegister, uint16_t* pValue) const {
@@ -68,7 +69,7 @@ int CDevice::CaptureStartRegisterGet(int nRegister, uint16_t* pValue) const {
         return RET_NOTSUPPORT;
     }
     if (pValue != nullptr) {
-        *pValue = m_Fpga.Shadows().wCap[nRegister - FPGAREG_CAP_XXX];
+        *pValue = m_Fpga.Shadow(nRegister);
     }
     return RET_SUCCESS;
 }
@@ -78,9 +79,5 @@ int CDevice::CaptureSoftwareStart() {
         return RET_NOTSUPPORT;
     }
     // The pulse is sent every time: the shadow never keeps bit 15.
-    uint16_t& wShadow = m_Fpga.Shadows().wCap[0];
-    const int nRet = m_Fpga.Fpga_WrRelateReg(FPGAREG_CAP_XXX,
-                                             static_cast<uint16_t>(wShadow | kSoftwareStartPulse));
-    wShadow = static_cast<uint16_t>(wShadow & ~kSoftwareStartPulse);
-    return nRet;
+    return m_Fpga.Fpga_PulseRelateRegBits(FPGAREG_CAP_XXX, kSoftwareStartPulse);
 }

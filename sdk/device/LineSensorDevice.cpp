@@ -91,26 +91,21 @@ int CDevice::AwaibaAutoBlackLevelSeg(int nSegment) {
 
     // Calibration frames are plain 8-bit samples in free run: no LUT,
     // sensitivity mode 4, no 16-bit transfer, no trigger.
-    FpgaRelateRegValue& shadows = m_Fpga.Shadows();
-    const uint16_t wSavedMode = shadows.WorkingMode;
+    const uint16_t wSavedMode = m_Fpga.WorkingMode();
     if (m_Capability.Has(FpgaCap::bmLutEnable)) {
-        note(m_Fpga.Fpga_WrRelateReg(FPGAREG_WORKING_MODE,
-                                     static_cast<uint16_t>(wSavedMode & ~WORKINGMODE_LUT_ON)));
+        note(m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, 0, WORKINGMODE_LUT_ON));
     }
     if (m_Capability.Has(FpgaCap::bmSensitivityMode)) {
-        note(m_Fpga.Fpga_WrRelateReg(
-            FPGAREG_WORKING_MODE, static_cast<uint16_t>((shadows.WorkingMode & ~0x0060) | 0x0080)));
+        note(m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, 0x0080, 0x0060));
     }
     if (m_Capability.Has(FpgaCap::bm16BitsTransfer) &&
-        (shadows.WorkingMode & WORKINGMODE_16BIT_DATA) != 0) {
-        note(m_Fpga.Fpga_WrRelateReg(
-            FPGAREG_WORKING_MODE,
-            static_cast<uint16_t>(shadows.WorkingMode & ~WORKINGMODE_16BIT_DATA)));
+        (m_Fpga.WorkingMode() & WORKINGMODE_16BIT_DATA) != 0) {
+        note(m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, 0, WORKINGMODE_16BIT_DATA));
     }
-    const uint16_t wSavedFrames = shadows.wMultiFrameNum;
+    const uint16_t wSavedFrames = m_Fpga.Shadow(FPGAREG_MULTIFRAMES_NUM);
     note(m_Fpga.Fpga_WrRelateReg(FPGAREG_MULTIFRAMES_NUM, kCalibrationFrames));
 
-    const uint32_t nBytes = uint32_t{shadows.wMultiFrameNum} *
+    const uint32_t nBytes = uint32_t{m_Fpga.Shadow(FPGAREG_MULTIFRAMES_NUM)} *
                             static_cast<uint32_t>(pUnit->LinesPerFrame()) *
                             static_cast<uint32_t>(pUnit->LineWidth()) * (Data16BitsOn() ? 2u : 1u);
     std::unique_ptr<uint8_t[]> pBuffer(nBytes != 0 ? new (std::nothrow) uint8_t[nBytes] : nullptr);
@@ -120,10 +115,8 @@ int CDevice::AwaibaAutoBlackLevelSeg(int nSegment) {
         // Free run for the search; the working mode is restored below. (The
         // trigger bits are cleared in place, not through a trigger-mode
         // change, which would restart a preview from its own thread.)
-        if ((shadows.WorkingMode & WORKINGMODE_TRIGGER_MODE) != 0) {
-            note(m_Fpga.Fpga_WrRelateReg(
-                FPGAREG_WORKING_MODE,
-                static_cast<uint16_t>(shadows.WorkingMode & ~WORKINGMODE_TRIGGER_MODE)));
+        if ((m_Fpga.WorkingMode() & WORKINGMODE_TRIGGER_MODE) != 0) {
+            note(m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, 0, WORKINGMODE_TRIGGER_MODE));
         }
         CalibrationFrames frames(*this);
         frames.ReadCalibrationFrame(pBuffer.get(), nBytes);  // settles the stream

@@ -71,7 +71,7 @@ int CDevice::LutDataDownload(const uint8_t* pData, int nLength) {
     m_bLutDownloaded = 1;
     std::memcpy(m_ucLut.data(), pData, nTable);
     // A reset loses the FPGA's table: the register write-back sends it again.
-    m_Fpga.Shadows().bLoadLut = 1;
+    m_Fpga.MarkTableLoaded(false);
     return RET_SUCCESS;
 }
 
@@ -121,7 +121,7 @@ int CDevice::GammaLutDataDownload(const uint16_t* pEntries, int nEntries) {
     }
     m_bGammaLutDownloaded = 1;
     std::copy(pEntries, pEntries + nTable, m_usGammaLut.begin());
-    m_Fpga.Shadows().bLoadGammaLut = 1;
+    m_Fpga.MarkTableLoaded(true);
     return RET_SUCCESS;
 }
 
@@ -147,16 +147,14 @@ int CDevice::LutSetEnable(bool bOn) {
     if (!m_Capability.Has(FpgaCap::bmLutEnable)) {
         return RET_NOTSUPPORT;
     }
-    const uint16_t wMode = m_Fpga.Shadows().WorkingMode;
-    return m_Fpga.Fpga_WrRelateReg(
-        FPGAREG_WORKING_MODE,
-        static_cast<uint16_t>(bOn ? (wMode | WORKINGMODE_LUT_ON) : (wMode & ~WORKINGMODE_LUT_ON)));
+    return m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, bOn ? WORKINGMODE_LUT_ON : 0,
+                                        bOn ? 0 : WORKINGMODE_LUT_ON);
 }
 
 int CDevice::LutGetEnable(bool* pbOn) const {
     const bool bHas = m_Capability.Has(FpgaCap::bmLutEnable);
     if (pbOn != nullptr) {
-        *pbOn = bHas && (m_Fpga.Shadows().WorkingMode & WORKINGMODE_LUT_ON) != 0;
+        *pbOn = bHas && (m_Fpga.WorkingMode() & WORKINGMODE_LUT_ON) != 0;
     }
     return bHas ? RET_SUCCESS : RET_NOTSUPPORT;
 }
@@ -165,15 +163,13 @@ int CDevice::GammaLutSetEnable(bool bOn) {
     if (!m_Capability.Has(FpgaCap::bmGammaLutEnable)) {
         return RET_NOTSUPPORT;
     }
-    const uint16_t wModeEx = m_Fpga.Shadows().WorkingModeEx;
-    return m_Fpga.Fpga_WrRelateReg(
-        FPGAREG_WORKING_MODE_EX,
-        static_cast<uint16_t>(bOn ? (wModeEx | kGammaLutOn) : (wModeEx & ~kGammaLutOn)));
+    return m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE_EX, bOn ? kGammaLutOn : 0,
+                                        bOn ? 0 : kGammaLutOn);
 }
 
 int CDevice::GammaLutGetEnable(bool* pbOn) const {
     if (pbOn != nullptr) {
-        *pbOn = (m_Fpga.Shadows().WorkingModeEx & kGammaLutOn) != 0;
+        *pbOn = (m_Fpga.Shadow(FPGAREG_WORKING_MODE_EX) & kGammaLutOn) != 0;
     }
     return RET_SUCCESS;
 }
@@ -182,10 +178,9 @@ int CDevice::SensitivitySetMode(int nMode) {
     if (!m_Capability.Has(FpgaCap::bmSensitivityMode)) {
         return RET_NOTSUPPORT;
     }
-    const uint16_t wMode = m_Fpga.Shadows().WorkingMode;
-    return m_Fpga.Fpga_WrRelateReg(
-        FPGAREG_WORKING_MODE, static_cast<uint16_t>((wMode & ~WORKINGMODE_SENSITIVITY) |
-                                                    ((nMode & 7) << kWorkingModeSensitivityShift)));
+    const uint16_t wBits = static_cast<uint16_t>((nMode & 7) << kWorkingModeSensitivityShift);
+    return m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, wBits,
+                                        static_cast<uint16_t>(WORKINGMODE_SENSITIVITY & ~wBits));
 }
 
 int CDevice::SensitivityGetMode(int* pMode) const {
@@ -196,8 +191,7 @@ int CDevice::SensitivityGetMode(int* pMode) const {
         return RET_NOTSUPPORT;
     }
     if (pMode != nullptr) {
-        *pMode = (m_Fpga.Shadows().WorkingMode & WORKINGMODE_SENSITIVITY) >>
-                 kWorkingModeSensitivityShift;
+        *pMode = (m_Fpga.WorkingMode() & WORKINGMODE_SENSITIVITY) >> kWorkingModeSensitivityShift;
     }
     return RET_SUCCESS;
 }

@@ -56,29 +56,35 @@ int CDevice::SetOutputMode(int nMode) {
     if (static_cast<unsigned>(nMode) > kOutputColour) {
         return RET_PARAMERROR;
     }
-    // A running preview converts and draws its frames by the mode and the
+    // The mode sizes the frames a capture hands out: it changes in the
+    // control order, so a capture that sized its buffer by it keeps it. A
+    // running preview converts and draws its frames by the mode and the
     // format under the Bayer lock.
-    plat::CriticalSectionLock bayer(m_BayerLock);
-    if (nMode == m_nOutputMode) {
-        return RET_SUCCESS;
-    }
-    m_nOutputMode = nMode;
-    return ApplyOutputFormat();
+    return Controlled([&] {
+        plat::CriticalSectionLock bayer(m_BayerLock);
+        if (nMode == m_nOutputMode) {
+            return RET_SUCCESS;
+        }
+        m_nOutputMode = nMode;
+        return ApplyOutputFormat();
+    });
 }
 
 int CDevice::BayerSetMode(int nMode) {
     if (static_cast<unsigned>(nMode) > kMaxBayerMode) {
         return RET_PARAMERROR;
     }
-    // A running preview converts and draws its frames by the mode and the
-    // format under the Bayer lock.
-    plat::CriticalSectionLock bayer(m_BayerLock);
-    if (nMode != m_nBayerMode) {
-        m_nBayerMode = nMode;
-        UpdateBayerModeForFlipMirror();
-        ApplyOutputFormat();
-    }
-    return RET_SUCCESS;
+    // The mode sets the bit count of colour frames: as the output mode, it
+    // changes in the control order and under the Bayer lock.
+    return Controlled([&] {
+        plat::CriticalSectionLock bayer(m_BayerLock);
+        if (nMode != m_nBayerMode) {
+            m_nBayerMode = nMode;
+            UpdateBayerModeForFlipMirror();
+            ApplyOutputFormat();
+        }
+        return RET_SUCCESS;
+    });
 }
 
 int CDevice::FilterSetMode(int nMode) {

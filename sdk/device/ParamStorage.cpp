@@ -78,7 +78,7 @@ StoredParams CDevice::GatherParams() {
     p.nAeMaxCount = m_AutoExposure.MaxCount();
     p.nAeTarget = m_AutoExposure.Target();
 
-    const FpgaRelateRegValue& shadow = m_Fpga.Shadows();
+    const FpgaRelateRegValue shadow = m_Fpga.ShadowCopy();
     bool bGlobalReset = false;
     if (KeepsGlobalReset(m_nDeviceType, m_wFirmwareVersion) &&
         (shadow.WorkingMode & (WORKINGMODE_TRIGGER_B0 | WORKINGMODE_TRIGGER_B12)) != 0 &&
@@ -271,6 +271,6 @@ void CDevice::ApplyParams(const StoredParams& p) {
         // A stored start pulse would fire a capture: it is never written back.
         const uint16_t wValue =
             i == 0 ? static_cast<uint16_t>(p.wCap[0] & ~kSoftwareStartPulse) : p.wCap[i];
-        apply(L"FPGAREG_CAP_XXX", ModeChangeWrite(FPGAREG_CAP_XXX + i, wValue, true));
+        apply(L"FPGAREG_CAP_XXX", ModeChangeWrite(FPGAREG_CAP_XXX + i, 0xFFFF, wValue, true));
     }
 }

@@ -256,15 +256,15 @@ int CDevice::GetParam(int nParam, int* pValue) {
             *pValue = m_ProcessSaturation.Value();
             return RET_SUCCESS;
         case ZDQ_TRIGGERDELAY:
-            *pValue = m_Fpga.Shadows().wTriggerDelay;
+            *pValue = m_Fpga.Shadow(FPGAREG_TRIGGER_DELAY);
             return RET_SUCCESS;
         case ZDQ_STROBEDELAY:
-            *pValue = m_Fpga.Shadows().wStrobeDelay;
+            *pValue = m_Fpga.Shadow(FPGAREG_STROBE_DELAY);
             return RET_SUCCESS;
         case ZDQ_TRIGGER_MODE:
             return TriggerModeGet(pValue);
         case ZDQ_TRIGGER_METHOD:
-            *pValue = (m_Fpga.Shadows().WorkingMode >> 9) & 3;
+            *pValue = (m_Fpga.WorkingMode() >> 9) & 3;
             return RET_SUCCESS;
         case ZDQ_BLACKLEVEL:
             return SensorGetBlackLevel(pValue);

@@ -59,6 +59,19 @@ bool Allocate(std::vector<uint8_t>& buffer, size_t nBytes) {
         return false;
     }
 }
+
+// The converted and the shown frame's buffers of a preview that starts,
+// sized for raw frames of nBytes (the caller holds the Bayer lock, which
+// guards them); both empty when memory is lacking.
+bool AllocateShownBuffers(PreviewState& preview, size_t nBytes) {
+    preview.bShowsRaw = false;
+    if (Allocate(preview.rgbBuffer, 4 * nBytes) && Allocate(preview.shownRaw, nBytes)) {
+        return true;
+    }
+    preview.rgbBuffer.clear();
+    preview.shownRaw.clear();
+    return false;
+}
 }  // namespace
 
 int CDevice::StartPreview(bool bParallel) {
@@ -169,21 +182,24 @@ void CDevice::JoinPreviewThread(plat::Thread& thread, uint32_t nTimeOutMs,
 }
 
 int CDevice::StartPreviewSerial() {
-    return Controlled([this] {
+    return ControlledOnCamera([this] {
         LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::++StartPreviewSerial.");
         if (!m_pBitmapInfo || m_Preview.serialThread.Running() ||
             m_Preview.nStatus != PreviewState::kStopped) {
             LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::--StartPreviewSerial Error. (Not Stop)");
             return RET_FAIL;
         }
-        m_PreviewFrame = m_Fov[kPreviewFov];
-        const size_t nBytes = m_PreviewFrame.ulTotalBytes;
-        if (!Allocate(m_Preview.rawBuffer, nBytes) || !Allocate(m_Preview.rgbBuffer, 4 * nBytes) ||
-            !Allocate(m_Preview.shownRaw, nBytes)) {
-            m_Preview.rawBuffer.clear();
-            m_Preview.rgbBuffer.clear();
-            m_Preview.shownRaw.clear();
+        const size_t nBytes = m_Fov[kPreviewFov].ulTotalBytes;
+        if (!Allocate(m_Preview.rawBuffer, nBytes)) {
             return RET_MALLOCFAIL;
+        }
+        {
+            plat::CriticalSectionLock bayer(m_BayerLock);
+            m_PreviewFrame = m_Fov[kPreviewFov];
+            if (!AllocateShownBuffers(m_Preview, nBytes)) {
+                m_Preview.rawBuffer.clear();
+                return RET_MALLOCFAIL;
+            }
         }
         const int nActiveFovBefore = m_nActiveFov;
         SelectFieldOfView(kPreviewFov);
@@ -260,7 +276,7 @@ int CDevice::StopSerialEngine(bool bRestoreCapture) {
 }
 
 int CDevice::StartPreviewParallel() {
-    return Controlled([this] { return StartParallelEngine(); });
+    return ControlledOnCamera([this] { return StartParallelEngine(); });
 }
 
 int CDevice::StartParallelEngine() {
@@ -268,8 +284,7 @@ int CDevice::StartParallelEngine() {
         LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::--StartPreviewParallel Error. (Not Stop)");
         return RET_FAIL;
     }
-    m_PreviewFrame = m_Fov[kPreviewFov];
-    const size_t nBytes = m_PreviewFrame.ulTotalBytes;
+    const size_t nBytes = m_Fov[kPreviewFov].ulTotalBytes;
     m_Preview.slots.clear();
     for (int i = 0; i < m_Preview.nBufferCount; ++i) {
         auto pSlot = std::unique_ptr<PreviewState::Slot>(new (std::nothrow) PreviewState::Slot);
@@ -279,11 +294,13 @@ int CDevice::StartParallelEngine() {
         }
         m_Preview.slots.push_back(std::move(pSlot));
     }
-    if (!Allocate(m_Preview.rgbBuffer, 4 * nBytes) || !Allocate(m_Preview.shownRaw, nBytes)) {
-        m_Preview.slots.clear();
-        m_Preview.rgbBuffer.clear();
-        m_Preview.shownRaw.clear();
-        return RET_MALLOCFAIL;
+    {
+        plat::CriticalSectionLock bayer(m_BayerLock);
+        m_PreviewFrame = m_Fov[kPreviewFov];
+        if (!AllocateShownBuffers(m_Preview, nBytes)) {
+            m_Preview.slots.clear();
+            return RET_MALLOCFAIL;
+        }
     }
     const int nActiveFovBefore = m_nActiveFov;
     SelectFieldOfView(kPreviewFov);
@@ -518,13 +535,16 @@ int CDevice::SetBufferCount(int nCount) {
 }
 
 int CDevice::PreviewGetPausedData(uint8_t* pData) {
+    // The shown frame's buffers are made and freed under the Bayer lock: the
+    // state is checked and the frame copied with it held, so a stop and a
+    // new start cannot fall between them.
+    plat::CriticalSectionLock bayer(m_BayerLock);
     if (m_Preview.nStatus != PreviewState::kPaused) {
         return RET_FAIL;
     }
     if (pData == nullptr) {
         return RET_PARAMERROR;
     }
-    plat::CriticalSectionLock bayer(m_BayerLock);
     const size_t nBytes =
         static_cast<size_t>(GetOutputBitCount() / 8) * Fov(kPreviewFov).ulTotalPixels;
     const std::vector<uint8_t>& shown = m_Preview.ShownFrame(nBytes);

@@ -52,7 +52,7 @@ int PackShift(int nResolution, int nSensitivity) {
 }  // namespace
 
 int CDevice::RawPostProcess(uint8_t* pFrame, int nWidth, int nHeight, uint32_t nBytes) {
-    if ((m_Fpga.Shadows().WaterMark & 1) != 0) {
+    if ((m_Fpga.Shadow(FPGAREG_WATERMARK_MODE) & 1) != 0) {
         m_Fpga.StoreWaterMarkHead(pFrame, nBytes);
     }
     // Column fixes: the last one or two columns of each row take the values

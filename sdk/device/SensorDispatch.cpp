@@ -178,6 +178,7 @@ int CDevice::SensorGetMirror(bool* pbMirror) {
 // cell, mirroring its columns, unless the sensor keeps the pattern itself.
 void CDevice::UpdateBayerModeForFlipMirror() {
     // Flip and mirror keep the pattern's bit count, so the output format stays.
+    std::lock_guard<std::mutex> lock(m_BayerModeMutex);
     const int nMode = m_nBayerMode;
     const int x = nMode % 4;
     const int b0 = nMode - x;

@@ -7,7 +7,7 @@
 
 int CDevice::SensorGetFovLimits(FieldOfView& fov) {
     plat::CriticalSectionLock guard(m_SensorLock);
-    return m_pSensorUnit->GetFovLimits(fov, m_Fpga.Shadows().wMultiFrameNum, Data16BitsOn());
+    return m_pSensorUnit->GetFovLimits(fov, m_Fpga.Shadow(FPGAREG_MULTIFRAMES_NUM), Data16BitsOn());
 }
 
 int CDevice::SensorCheckFov(int& nColStart, int& nRowStart, int& nColSize, int& nRowSize,

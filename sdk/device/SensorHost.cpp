@@ -9,9 +9,7 @@ int CDevice::FpgaWrite(int nRegister, uint16_t wValue, uint8_t* pbChanged) {
 }
 
 uint16_t CDevice::FpgaShadow(int nRegister) const {
-    // ShadowOf does not change the shadows it points into.
-    const uint16_t* pShadow = const_cast<CFpgaRegisters&>(m_Fpga).ShadowOf(nRegister);
-    return pShadow != nullptr ? *pShadow : 0;
+    return m_Fpga.Shadow(nRegister);
 }
 
 void CDevice::SettleSensor(uint32_t nMs) {

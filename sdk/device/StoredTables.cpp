@@ -87,14 +87,12 @@ void CDevice::ApplyStoredWorkingMode() {
         return;
     }
     if (m_Capability.Has(FpgaCap::bm16BitsTransfer)) {
-        m_Fpga.Fpga_WrRelateReg(
-            FPGAREG_WORKING_MODE,
-            static_cast<uint16_t>(m_Fpga.Shadows().WorkingMode & kKeep8BitData));
+        m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, 0,
+                                     static_cast<uint16_t>(~kKeep8BitData));
     }
     if (m_Capability.Has(FpgaCap::bmSensitivityMode)) {
-        m_Fpga.Fpga_WrRelateReg(
-            FPGAREG_WORKING_MODE,
-            static_cast<uint16_t>(m_Fpga.Shadows().WorkingMode & kClearSensitivity));
+        m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, 0,
+                                     static_cast<uint16_t>(~kClearSensitivity));
     }
     TriggerModeSet(0);
 }

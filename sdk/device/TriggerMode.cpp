@@ -24,10 +24,8 @@ int CDevice::TriggerModeSet(int nMode) {
             (kNeeds[nMode] != nullptr && !m_Capability.Has(*kNeeds[nMode]))) {
             return RET_NOTSUPPORT;
         }
-        const uint16_t wMode = m_Fpga.Shadows().WorkingMode;
-        return ModeChangeWrite(
-            FPGAREG_WORKING_MODE,
-            static_cast<uint16_t>((wMode & ~WORKINGMODE_TRIGGER_MODE) | kModeBits[nMode]), true);
+        return ModeChangeWrite(FPGAREG_WORKING_MODE, WORKINGMODE_TRIGGER_MODE, kModeBits[nMode],
+                               true);
     });
 }
 
@@ -35,7 +33,7 @@ int CDevice::TriggerModeGet(int* pMode) const {
     if (pMode == nullptr) {
         return RET_PARAMERROR;
     }
-    const uint16_t wBits = m_Fpga.Shadows().WorkingMode & WORKINGMODE_TRIGGER_MODE;
+    const uint16_t wBits = m_Fpga.WorkingMode() & WORKINGMODE_TRIGGER_MODE;
     if (!m_Capability.Has(FpgaCap::bmTriggerModeHighLowFixFramerate)) {
         *pMode = ((wBits & WORKINGMODE_TRIGGER_B0) != 0 ? 1 : 0) +
                  ((wBits & WORKINGMODE_TRIGGER_B12) != 0 ? 2 : 0);
@@ -58,19 +56,17 @@ int CDevice::TriggerMethodSet(int nMethod) {
         if (nMethod >= 0 && nMethod <= 3 && !m_Capability.Has(*kNeeds[nMethod])) {
             return RET_NOTSUPPORT;
         }
-        const uint16_t wMode = m_Fpga.Shadows().WorkingMode;
         return ModeChangeWrite(
-            FPGAREG_WORKING_MODE,
-            static_cast<uint16_t>((wMode & ~WORKINGMODE_TRIGGER_METHOD) |
-                                  ((nMethod & 3) << kWorkingModeTriggerMethodShift)),
-            true);
+            FPGAREG_WORKING_MODE, WORKINGMODE_TRIGGER_METHOD,
+            static_cast<uint16_t>((nMethod & 3) << kWorkingModeTriggerMethodShift), true);
     });
 }
 
-int CDevice::ModeChangeWrite(int nRegister, uint16_t wValue, bool bSkipWhenEqual) {
+int CDevice::ModeChangeWrite(int nRegister, uint16_t wMask, uint16_t wBits, bool bSkipWhenEqual) {
     return Controlled([&] {
-        const uint16_t* pShadow = m_Fpga.ShadowOf(nRegister);
-        if (bSkipWhenEqual && pShadow != nullptr && *pShadow == wValue) {
+        wBits &= wMask;
+        const uint16_t wShadow = m_Fpga.Shadow(nRegister);
+        if (bSkipWhenEqual && (wShadow & wMask) == wBits) {
             return RET_SUCCESS;
         }
         const bool bRestoreType = LosesRegistersWhenStreamStops(m_nDeviceType);
@@ -84,7 +80,8 @@ int CDevice::ModeChangeWrite(int nRegister, uint16_t wValue, bool bSkipWhenEqual
             m_Transport.SetStreamStarted(false);
             m_Vendor.VendorCmd_StopAcq();
         }
-        const int nRet = m_Fpga.Fpga_WrRelateReg(nRegister, wValue);
+        const int nRet =
+            m_Fpga.Fpga_SetRelateRegBits(nRegister, wBits, static_cast<uint16_t>(wMask & ~wBits));
         if (bStreaming && m_Vendor.VendorCmd_StartAcq() == RET_SUCCESS) {
             m_Transport.SetStreamStarted(true);
         }

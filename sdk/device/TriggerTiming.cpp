@@ -40,7 +40,7 @@ int CDevice::TriggerSignalPeriodSet(float fPeriod) {
 
 int CDevice::TriggerSignalPeriodGet(float* pPeriod) const {
     if (pPeriod != nullptr) {
-        const uint16_t wPeriod = m_Fpga.Shadows().wReg53;
+        const uint16_t wPeriod = m_Fpga.Shadow(FPGAREG_TRIGGER_SIGNAL_PERIOD);
         *pPeriod = static_cast<float>(wPeriod >> 8) + static_cast<float>(wPeriod & 0xFF) / 256.0f;
     }
     return RET_SUCCESS;

@@ -15,10 +15,16 @@
  * their work take turns on the device, each waiting for the one before to
  * finish: preview start, stop and pause, both field-of-view sets, the 16-bit
  * switch (ZDQ_SetData16Bits), the trigger mode and method, the fixed frame
- * rate, the line-scan start registers, the ring size and every capture. A
- * stop while another stop runs waits for it and then returns 1. Parameter
- * setters (exposure, gain, gamma and the like) run beside them and beside a
- * running preview.
+ * rate, the line-scan start registers, the ring size, the Bayer and output
+ * modes (ZDQ_BayerSetMode, ZDQ_PreviewSetMode), the flat-field window,
+ * switches and file load, dark and flat-field frame making and every
+ * capture. A stop while another stop runs waits for it and then returns 1.
+ * Parameter setters (exposure, gain, gamma and the like) run beside them and
+ * beside a running preview. Switches that share one register of the camera
+ * (LUT, gamma LUT, sensitivity, bad pixels, the trigger bits, 16-bit data,
+ * the general-purpose pins, the watermark) change only their own bits of
+ * it, each in one step, so switches set on several threads at once all
+ * hold.
  *
  * Callbacks: from a preview callback, the calls of that list for the same
  * camera return RET_STREAMNOTSTOP (-24) and do nothing (they would wait for
@@ -180,10 +186,12 @@ ZDQ_API int ZDQ_LogGet(unsigned char* pbEnable, wchar_t* pszFolder);
 
 /* These act on a camera already open in its slot (else RET_DEVICENOTINIT).
  * ZDQ_Open claims a free driver device again after ZDQ_Close; ZDQ_Close
- * releases it (later calls give RET_DEVICECLOSED, and a running preview does
- * not reopen it: its frames fail until ZDQ_Open); ZDQ_CancelIo cancels the
- * calling thread's transfers; ZDQ_ResetHost resets the endpoint, the pipe and
- * the USB port. */
+ * releases it (later calls that need the camera give RET_DEVICECLOSED and
+ * change nothing: preview starts, captures, dark and flat-field frame making
+ * and the calls that reach the camera; a running preview does not reopen it:
+ * its frames fail until ZDQ_Open, and it can be stopped); ZDQ_CancelIo
+ * cancels the calling thread's transfers; ZDQ_ResetHost resets the endpoint,
+ * the pipe and the USB port. */
 ZDQ_API int ZDQ_Open(int nIndex);
 ZDQ_API int ZDQ_Close(int nIndex);
 ZDQ_API int ZDQ_CancelIo(int nIndex);
@@ -482,7 +490,15 @@ ZDQ_API int ZDQ_PreviewGetFieldOfViewEx(int nIndex, int* pColStart, int* pRowSta
  * all four as ZDQ_CaptureGetSizeExEx gives them, and writes nothing beyond
  * it. The Rgb forms fill it (with 16-bit data each of a pixel's bitCount / 8
  * channels is a 16-bit sample); the raw forms fill width x height x
- * bitsPerSample / 8 bytes of it, which is all of it for raw output. */
+ * bitsPerSample / 8 bytes of it, which is all of it for raw output.
+ *
+ * Between a size query and the capture that fills the caller's buffer the
+ * four values change only through ZDQ_CaptureSetFieldOfView(Ex),
+ * ZDQ_SetData16Bits, ZDQ_BayerSetMode, ZDQ_PreviewSetMode and
+ * ZDQ_LoadParamFromCamera (which applies stored windows and modes): a caller
+ * that runs any of them on another thread queries the size again after it.
+ * Blocks the SDK sizes itself (the clipboard's) are sized and filled in one
+ * turn. */
 ZDQ_API int ZDQ_CaptureGetSize(int nIndex, int* pWidth, int* pHeight);
 ZDQ_API int ZDQ_CaptureGetSizeEx(int nIndex, int* pWidth, int* pHeight, int* pBitCount);
 ZDQ_API int ZDQ_CaptureGetSizeExEx(int nIndex, int* pWidth, int* pHeight, int* pBitCount,
@@ -493,7 +509,9 @@ ZDQ_API int ZDQ_CaptureGetSizeExEx(int nIndex, int* pWidth, int* pHeight, int* p
 /* One frame of the capture window into pBuffer, a capture buffer as stated
  * at ZDQ_CaptureGetSizeExEx. A running preview pauses around the capture
  * (RET_FAIL, nothing captured, when it cannot be paused: ZDQ_PreviewPause). Rgb
- * forms deliver the output format (raw bytes for monochrome cameras).
+ * forms deliver the output format: raw bytes in output mode 0
+ * (ZDQ_PreviewSetMode), in which a monochrome camera opens; in output mode 1
+ * the frame demosaiced by the Bayer mode, on a monochrome camera as well.
  * RET_TIMEOUT when no frame came within the capture time-out (recovery off),
  * RET_RECOVERY_SUCCESS when the camera had to be recovered and no frame was
  * delivered, RET_RECOVERY_FAIL when it could not be. */
@@ -509,7 +527,9 @@ ZDQ_API int ZDQ_CaptureRgbDataExAfterEmptyFrameBuffer(int nIndex, unsigned char*
                                                       int* pWidth, int* pHeight, int* pBitCount);
 ZDQ_API int ZDQ_EmptyFrameBuffer(int nIndex);
 /* Captures one frame of the capture window and puts it on the clipboard of
- * the window system as a DIB (header, grey palette for 8 bits, pixels).
+ * the window system as a DIB (header, grey palette for 8 bits, pixels with
+ * each row padded with zeros to a multiple of 4 bytes, biSizeImage their
+ * total).
  * RET_NOTSUPPORT while 16-bit data is on, RET_FAIL when the clipboard is
  * held by another thread, else the capture's result. */
 ZDQ_API int ZDQ_CaptureRgbDataToClipboard(int nIndex);
@@ -667,8 +687,9 @@ ZDQ_API int ZDQ_LedSetStatus(int nIndex, int nStatus);
 /* ---- Colour path ------------------------------------------------------------ */
 
 /* Bayer modes 0-23: pattern BGGR, GRBG, RGGB, GBRG by mode % 4; 0-7 give
- * 24-bit, 8-15 32-bit B,G,R(,X) pixels, 16-23 8-bit grey; 0-3, 8-11 and
- * 16-19 rows bottom-up. Demosaic algorithms 0-5: nearest neighbour,
+ * 24-bit B,G,R, 8-15 32-bit B,G,R,0 pixels (the fourth byte, with 16-bit
+ * data the fourth sample, is 0), 16-23 8-bit grey; 0-3, 8-11 and 16-19 rows
+ * bottom-up. Demosaic algorithms 0-5: nearest neighbour,
  * bilinear, smooth hue, edge sensing, Laplacian, fast bilinear. */
 ZDQ_API int ZDQ_BayerGetDefaultMode(int nIndex, int* pMode);
 ZDQ_API int ZDQ_BayerSetMode(int nIndex, int nMode);

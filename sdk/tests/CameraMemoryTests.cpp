@@ -536,7 +536,7 @@ TEST_F(CameraMemoryTest, OpeningTakesTheStoredLutOnlyWhenItFitsTheSensor) {
         ASSERT_NE(pDevice, nullptr);
 
         // 16-bit samples through the device's LUT.
-        pDevice->Fpga().Shadows().WorkingMode |= WORKINGMODE_LUT_ON;
+        pDevice->Fpga().Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, WORKINGMODE_LUT_ON, 0);
         const uint16_t samples[3] = {0, 100, 1023};
         uint8_t frame[6];
         std::memcpy(frame, samples, sizeof frame);

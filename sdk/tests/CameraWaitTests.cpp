@@ -110,12 +110,12 @@ TEST_P(CameraWaitTest, CallsFromOtherThreadsReturnWithinTwoTimeOutsAndASecond) {
              ZDQ_GetParam(0, ZDQ_GAMMA, &nA);
              return ZDQ_CaptureGetFieldOfView(0, &nA, &nB, &nC, &nD, &nE, &nF);
          }},
-        {"setters",
-         [] {
-             ZDQ_SetFlatFieldCorrectionFieldOfView(0, 0, 0, kWidth, kHeight, 0, 0, 1);
-             ZDQ_SetParam(0, ZDQ_GAMMA, 100);
-             return ZDQ_CaptureSetFieldOfView(0, 0, 0, kWidth, kHeight, 0, 0);
-         }},
+        // Each setter on a thread of its own: the bound is a call's.
+        {"SetFlatFieldCorrectionFieldOfView",
+         [] { return ZDQ_SetFlatFieldCorrectionFieldOfView(0, 0, 0, kWidth, kHeight, 0, 0, 1); }},
+        {"SetParam", [] { return ZDQ_SetParam(0, ZDQ_GAMMA, 100); }},
+        {"CaptureSetFieldOfView",
+         [] { return ZDQ_CaptureSetFieldOfView(0, 0, 0, kWidth, kHeight, 0, 0); }},
     };
     std::vector<Clock::duration> longest(callers.size(), Clock::duration::zero());
     std::vector<int> nCalls(callers.size(), 0);

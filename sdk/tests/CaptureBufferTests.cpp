@@ -1,7 +1,8 @@
 // The caller's capture buffer: every capture form, in 8-bit and 16-bit data,
 // on monochrome and colour cameras in each output format, writes into a
 // buffer of exactly width x height x bitCount / 8 x bitsPerSample / 8 bytes
-// (ZDQ_CaptureGetSizeExEx) and fills it to its end. The buffers are heap
+// (ZDQ_CaptureGetSizeExEx) and fills it to its end, in 32-bit pixels the
+// fourth channel with 0. The buffers are heap
 // blocks of exactly that size, so the address sanitizer build reports any
 // byte written past them.
 #include <algorithm>
@@ -113,6 +114,19 @@ const Case kCases[] = {
     {kTypeOtherColourCcd, 1, 0}, {kTypeOtherColourCcd, 1, 12}, {kTypeOtherColourCcd, 1, 18},
 };
 
+// Whether the fourth channel of every 32-bit pixel (samples of nSampleBytes)
+// is 0.
+bool FourthChannelsZero(const uint8_t* pFrame, size_t nBytes, size_t nSampleBytes) {
+    for (size_t i = 3 * nSampleBytes; i < nBytes; i += 4 * nSampleBytes) {
+        for (size_t j = 0; j < nSampleBytes; ++j) {
+            if (pFrame[i + j] != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool AnyWritten(const uint8_t* pBegin, const uint8_t* pEnd) {
     for (const uint8_t* p = pBegin; p != pEnd; ++p) {
         if (*p != kUnwritten) {
@@ -168,6 +182,10 @@ TEST_F(CaptureBufferTest, EveryCaptureFormFillsExactlyTheBufferTheSizeExportGive
                     AnyWritten(pBuffer.get() + nFilled - nRowBytes / 4, pBuffer.get() + nFilled))
                     << "the frame reaches the end of its " << nFilled << " bytes";
                 EXPECT_FALSE(AnyWritten(pBuffer.get() + nFilled, pBuffer.get() + nBytes));
+                if (!form.bRaw && size.nBitCount == 32) {
+                    EXPECT_TRUE(FourthChannelsZero(pBuffer.get(), nBytes,
+                                                   static_cast<size_t>(size.nBitsPerSample / 8)));
+                }
             }
         }
         ZDQ_UnInit();

@@ -152,6 +152,13 @@ TEST_F(CaptureTest, ColourFramesComeFromTheDemosaicingLibrary) {
         } else {
             c.pfGrey(raw.data(), 64, 48, expected.data());
         }
+        if (c.nBits == 32) {
+            // The library leaves the fourth byte or fills it; the SDK sets it
+            // to 0.
+            for (size_t i = 3; i < 64 * 48 * 4; i += 4) {
+                expected[i] = 0;
+            }
+        }
         EXPECT_TRUE(out == expected);
         int nMode = -1;
         ASSERT_EQ(ZDQ_BayerGetMode(0, &nMode), RET_SUCCESS);
@@ -190,6 +197,37 @@ TEST_F(CaptureTest, BayerAndFilterSettersRefuseUnknownModes) {
         ASSERT_EQ(ZDQ_CaptureGetSizeEx(0, nullptr, nullptr, &nBits), RET_SUCCESS);
         EXPECT_EQ(nBits, f.nBits) << f.nBayerMode;
     }
+}
+
+// A monochrome camera opens in output mode 0: its Rgb captures are the raw
+// bytes whatever the Bayer mode; set to output mode 1 it demosaics as a
+// colour camera does.
+TEST_F(CaptureTest, AMonochromeCameraGivesRawBytesUntilItsOutputModeIsColour) {
+    constexpr int kTypeMonoCcd = 47;
+    CDevice& device = Open(kTypeMonoCcd);
+    ASSERT_TRUE(device.Capability().Has(SensorCap::bmMono));
+    ASSERT_EQ(ZDQ_BayerSetMode(0, 12), RET_SUCCESS);
+    int nMode = -1, nWidth = 0, nHeight = 0, nBits = 0;
+    ASSERT_EQ(ZDQ_PreviewGetMode(0, &nMode), RET_SUCCESS);
+    EXPECT_EQ(nMode, 0);
+    ASSERT_EQ(ZDQ_CaptureGetSizeEx(0, &nWidth, &nHeight, &nBits), RET_SUCCESS);
+    EXPECT_EQ(nBits, 8);
+    const size_t nPixels = static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight);
+    std::vector<uint8_t> out(nPixels);
+    const uint64_t n = FramesSent();
+    ASSERT_EQ(ZDQ_CaptureRgbData(0, out.data()), RET_SUCCESS);
+    const Settings kOpened{0, 0, 0, true, false};
+    EXPECT_TRUE(out == ExpectedFrame(device.Capability(), kOpened, n, nWidth, nHeight));
+    ASSERT_EQ(ZDQ_PreviewSetMode(0, 1), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_CaptureGetSizeEx(0, nullptr, nullptr, &nBits), RET_SUCCESS);
+    ASSERT_EQ(nBits, 32);
+    out.assign(nPixels * 4, 0xAB);
+    ASSERT_EQ(ZDQ_CaptureRgbData(0, out.data()), RET_SUCCESS);
+    // B, G, R and 0 in every pixel to the last.
+    for (size_t i = 0; i < nPixels; ++i) {
+        ASSERT_EQ(out[4 * i + 3], 0) << i;
+    }
+    EXPECT_NE(out[4 * nPixels - 2], 0xAB);
 }
 
 TEST_F(CaptureTest, FailedFramesAndTheirRecovery) {
@@ -349,6 +387,57 @@ TEST_F(CaptureTest, ACapturedFrameOnTheClipboard) {
     EXPECT_EQ(ZDQ_CaptureRgbDataToClipboard(0), RET_SUCCESS)
         << "a thread that ended gave the clipboard back";
     EXPECT_EQ(ZDQ_CaptureRgbDataToClipboard(7), RET_DEVICENOTINIT);
+}
+
+// A width whose rows are not a multiple of 4 bytes, in 8 and in 24 bits (the
+// sensor gives 682 columns of 2556 asked, skipping two of three): each row of the
+// clipboard's picture starts at a multiple of 4 bytes, its padding is 0, and
+// biSizeImage counts it.
+TEST_F(CaptureTest, TheClipboardPicturesRowsArePaddedToFourBytes) {
+    constexpr int kTypeSkipping = 3;
+    constexpr int kWidth = 682, kHeight = 6;
+    for (const int nBits : {8, 24}) {
+        SCOPED_TRACE(nBits);
+        CDevice& device = Open(kTypeSkipping);
+        ASSERT_EQ(ZDQ_CaptureSetFieldOfView(0, 0, 0, 2556, kHeight, 2, 0), RET_SUCCESS);
+        ASSERT_EQ(ZDQ_PreviewSetMode(0, nBits == 8 ? 0 : 1), RET_SUCCESS);
+        ASSERT_EQ(ZDQ_BayerSetMode(0, 2), RET_SUCCESS);
+        ASSERT_EQ(ZDQ_FilterSetMode(0, 5), RET_SUCCESS);
+        int nWidth = 0, nHeight = 0, nBitCount = 0;
+        ASSERT_EQ(ZDQ_CaptureGetSizeEx(0, &nWidth, &nHeight, &nBitCount), RET_SUCCESS);
+        ASSERT_EQ(nWidth, kWidth);
+        ASSERT_EQ(nHeight, kHeight);
+        ASSERT_EQ(nBitCount, nBits);
+        const size_t nRowBytes = static_cast<size_t>(kWidth) * (nBits / 8);
+        const size_t nStride = (nRowBytes + 3) / 4 * 4;
+        ASSERT_NE(nStride, nRowBytes);
+        const size_t nOffset = 40u + (nBits == 8 ? 1024u : 0u);
+        const uint64_t n = FramesSent();
+        ASSERT_EQ(ZDQ_CaptureRgbDataToClipboard(0), RET_SUCCESS);
+        const size_t nSize = platwin_clipboard_get_dib(nullptr, 0);
+        ASSERT_EQ(nSize, nOffset + nStride * kHeight);
+        std::vector<uint8_t> block(nSize);
+        ASSERT_EQ(platwin_clipboard_get_dib(block.data(), block.size()), nSize);
+        PlatDibHeader header{};
+        std::memcpy(&header, block.data(), sizeof header);
+        EXPECT_EQ(header.biSizeImage, nStride * kHeight);
+        std::vector<uint8_t> expected =
+            ExpectedFrame(device.Capability(), Settings{}, n, kWidth, kHeight);
+        if (nBits == 24) {
+            std::vector<uint8_t> raw = std::move(expected);
+            expected.assign(nRowBytes * kHeight, 0);
+            ZDQCFA_FastBilinear_RGGB_Flip(raw.data(), kWidth, kHeight, expected.data(), 24);
+        }
+        for (size_t r = 0; r < kHeight; ++r) {
+            SCOPED_TRACE(r);
+            const uint8_t* pRow = block.data() + nOffset + r * nStride;
+            EXPECT_TRUE(std::equal(pRow, pRow + nRowBytes, expected.data() + r * nRowBytes));
+            EXPECT_TRUE(
+                std::all_of(pRow + nRowBytes, pRow + nStride, [](uint8_t b) { return b == 0; }));
+        }
+        ZDQ_UnInit();
+        mlsim_unplug_all();
+    }
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(FpgaTest, WorkingModeOneShotBitIsNeverRemembered) {
     int nResyncs = 0;
     camera.fpga.onWorkingModeWritten = [&] { ++nResyncs; };
     EXPECT_EQ(camera.fpga.Fpga_WrRelateReg(0, 0x1100), RET_SUCCESS);
-    EXPECT_EQ(camera.fpga.Shadows().WorkingMode, 0x1000);
+    EXPECT_EQ(camera.fpga.ShadowCopy().WorkingMode, 0x1000);
     EXPECT_EQ(camera.fpga.Fpga_WrRelateReg(0, 0x1100), RET_SUCCESS);
     const std::vector<MlSimJournalEntry> sent = VendorJournal(0);
     ASSERT_EQ(sent.size(), 2u);
@@ -104,7 +104,7 @@ TEST_F(FpgaTest, FailedWriteKeepsTheShadow) {
     AllowEverything();
     mlsim_fault_add(0, MLSIM_FAULT_STATUS, 0x2B, 0, 1, 1);
     EXPECT_EQ(camera.fpga.Fpga_WrRelateReg(9, 0x0007), RET_FAIL);
-    EXPECT_EQ(camera.fpga.Shadows().ColorMode, 0);
+    EXPECT_EQ(camera.fpga.ShadowCopy().ColorMode, 0);
     EXPECT_EQ(camera.fpga.Fpga_WrRelateReg(9, 0x0007), RET_SUCCESS);  // sent again
     EXPECT_EQ(SimRegister(9), 0x0007);
 }
@@ -193,7 +193,7 @@ TEST_F(FpgaTest, RegisterWritesLandInTheCamerasRegisterFile) {
     for (const auto& w : kWrites) {
         EXPECT_EQ(camera.fpga.Fpga_WrRelateReg(w.nRegister, w.wValue), RET_SUCCESS);
         EXPECT_EQ(SimRegister(w.nRegister), w.wValue) << w.nRegister;
-        EXPECT_EQ(*camera.fpga.ShadowOf(w.nRegister), w.wValue);
+        EXPECT_EQ(camera.fpga.Shadow(w.nRegister), w.wValue);
         uint16_t wRead = 0;
         EXPECT_EQ(camera.fpga.Fpga_RdReg(w.nRegister, &wRead), RET_SUCCESS);
         EXPECT_EQ(wRead, w.wValue) << w.nRegister;
@@ -214,9 +214,9 @@ TEST_F(FpgaTest, ReadAllThenWriteBackAfterAPowerCycle) {
     }
     EXPECT_EQ(camera.fpga.Fpga_ReadRelateRegValue(), RET_SUCCESS);
     for (const auto& v : kValues) {
-        EXPECT_EQ(*camera.fpga.ShadowOf(v.wRegister), v.wValue) << v.wRegister;
+        EXPECT_EQ(camera.fpga.Shadow(v.wRegister), v.wValue) << v.wRegister;
     }
-    EXPECT_EQ(camera.fpga.Shadows().Version, SimRegister(128));
+    EXPECT_EQ(camera.fpga.ShadowCopy().Version, SimRegister(128));
     EXPECT_NE(camera.LogText().find("ZDQAPI::++++ZDQLOG_OUTPUT_FPGA_RELATE_REG_VALUE++++."),
               std::string::npos);
     EXPECT_NE(camera.LogText().find("ZDQAPI::wTriggerDelay:                32"), std::string::npos);

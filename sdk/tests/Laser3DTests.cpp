@@ -252,7 +252,7 @@ TEST_F(Laser3DCameraTest, InitialisationAppliesTheBlock) {
               RET_SUCCESS);
     EXPECT_FLOAT_EQ(range[3], 12.8f);
     // Frames carry the header; catches wait for their trigger.
-    EXPECT_EQ(device.Fpga().Shadows().WaterMark & 7, 1);
+    EXPECT_EQ(device.Fpga().ShadowCopy().WaterMark & 7, 1);
     EXPECT_EQ(device.CaptureTimeOut(), plat::kInfinite);
     // The window belongs to the 3D family now.
     EXPECT_EQ(ZDQ_CaptureSetFieldOfView(0, 0, 0, 640, 480, 0, 0), RET_3DNOTSUPPORT);
@@ -375,7 +375,7 @@ TEST_F(Laser3DCameraTest, SettingsTheirRangesAndCodes) {
     int nProfiles = 0;
     ASSERT_EQ(ZDQ3D_GetMaxNumberOfProfilesToCapture(0, &nProfiles), RET_SUCCESS);
     EXPECT_EQ(nProfiles, 65535);
-    EXPECT_EQ(device.Fpga().Shadows().wCap[3], 65535);
+    EXPECT_EQ(device.Fpga().ShadowCopy().wCap[3], 65535);
     device.Capability().Set(FpgaCap::bm3DRegisters, 0);
     EXPECT_EQ(ZDQ3D_SetMaxNumberOfProfilesToCapture(0, 10), RET_NOTSUPPORT);
     EXPECT_EQ(ZDQ3D_GetStartTrigger(0, nullptr, nullptr, nullptr), RET_NOTSUPPORT);

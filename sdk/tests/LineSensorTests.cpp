@@ -108,9 +108,9 @@ TEST_P(LineSensorCalibrationTest, OpenCalibratesEverySegment) {
     }
     // The calibration flag is cleared and the FPGA left as it was.
     EXPECT_EQ(ChipRegister(0x72) & 0x0100, 0);
-    EXPECT_EQ(FpgaRegister(8), device.Fpga().Shadows().wMultiFrameNum);
+    EXPECT_EQ(FpgaRegister(8), device.Fpga().ShadowCopy().wMultiFrameNum);
     EXPECT_NE(FpgaRegister(8), 8);
-    EXPECT_EQ(FpgaRegister(0), device.Fpga().Shadows().WorkingMode);
+    EXPECT_EQ(FpgaRegister(0), device.Fpga().ShadowCopy().WorkingMode);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,7 +169,7 @@ TEST_F(LineSensorTest, FailureInCalibrationIsReportedAndRestoresTheFpga) {
         EXPECT_NE(ZDQ_AWAIBA_AutoBlackLevel(0, 0), RET_SUCCESS) << c.what;
         EXPECT_EQ(FpgaRegister(0), wMode) << c.what;
         EXPECT_EQ(FpgaRegister(8), wFrames) << c.what;
-        EXPECT_EQ(device.Fpga().Shadows().wMultiFrameNum, wFrames);
+        EXPECT_EQ(device.Fpga().ShadowCopy().wMultiFrameNum, wFrames);
         // The bus lock was released: another thread gets through.
         std::atomic<int> nOther{0};
         std::thread other([&] { nOther = ZDQ_AWAIBA_SetBlackLevel(0, 0, 50); });

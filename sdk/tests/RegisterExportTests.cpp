@@ -93,7 +93,7 @@ TEST_F(RegisterExportTest, FpgaRegistersFollowTheirCapabilitiesAndLeaveTheShadow
     Grant(FpgaCap::bmGetColorMode);
     EXPECT_EQ(ZDQ_WrFpgaReg(kSlot, 9, 0x0101), RET_SUCCESS);
     EXPECT_EQ(SimFpga(9), 0x0101);
-    EXPECT_EQ(m_pDevice->Fpga().Shadows().ColorMode, 0) << "the export keeps the shadow";
+    EXPECT_EQ(m_pDevice->Fpga().ShadowCopy().ColorMode, 0) << "the export keeps the shadow";
     ASSERT_EQ(mlsim_fpga_write(kSlot, 9, 0x0A07), 1);
     EXPECT_EQ(ZDQ_RdFpgaReg(kSlot, 9, &wValue), RET_SUCCESS);
     EXPECT_EQ(wValue, 0x0A07);

@@ -133,7 +133,7 @@ TEST_F(TriggerTest, ModeReadBackPatterns) {
     CDevice& device = OpenWith({});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wBits);
-        device.Fpga().Shadows().WorkingMode = c.wBits;
+        ASSERT_EQ(device.Fpga().Fpga_WrRelateReg(FPGAREG_WORKING_MODE, c.wBits), RET_SUCCESS);
         int nMode = -1;
         device.Capability().Set(FpgaCap::bmTriggerModeHighLowFixFramerate, 0);
         ASSERT_EQ(ZDQ_TriggerModeGet(0, &nMode), RET_SUCCESS);
@@ -297,8 +297,7 @@ TEST_F(TriggerTest, LineScanStartControls) {
     EXPECT_EQ(ZDQ_CaptureSoftwareStart(0), RET_NOTSUPPORT);
     device.Capability().Set(FpgaCap::bm3DRegisters, 1);
     // Bits 8-14 are kept; the mode goes to the low byte.
-    mlsim_fpga_write(0, 65, 0x0500);
-    device.Fpga().Shadows().wCap[0] = 0x0500;
+    ASSERT_EQ(device.Fpga().Fpga_WrRelateReg(FPGAREG_CAP_XXX, 0x0500), RET_SUCCESS);
     struct Case {
         int nMode;
         uint8_t byLow;
@@ -333,7 +332,7 @@ TEST_F(TriggerTest, LineScanStartControls) {
     ASSERT_EQ(ZDQ_CaptureSoftwareStart(0), RET_SUCCESS);
     ASSERT_EQ(ZDQ_CaptureSoftwareStart(0), RET_SUCCESS);
     EXPECT_EQ(FpgaWrites(65), (std::vector<uint16_t>{0x8542, 0x8542}));
-    EXPECT_EQ(device.Fpga().Shadows().wCap[0], 0x0542);
+    EXPECT_EQ(device.Fpga().ShadowCopy().wCap[0], 0x0542);
 }
 
 TEST_F(TriggerTest, CapturesWaitForTheirTriggerOrStart) {
