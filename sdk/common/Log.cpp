@@ -29,6 +29,37 @@ CLog::~CLog() {
     }
 }
 
+void CLog::Close() {
+    plat::CriticalSectionLock lock(m_Lock);
+    if (m_pFile != nullptr) {
+        std::fclose(m_pFile);
+        m_pFile = nullptr;
+    }
+}
+
+bool CLog::Reopen(const std::wstring& szPath) {
+    plat::CriticalSectionLock lock(m_Lock);
+    if (m_pFile != nullptr) {
+        std::fclose(m_pFile);
+        m_pFile = nullptr;
+    }
+    m_szPath = szPath;
+    if (m_nFileMode) {
+        m_pFile = std::fopen(plat::Utf8FromWide(m_szPath).c_str(), "ab+e");
+    }
+    return m_pFile != nullptr;
+}
+
+std::wstring CLog::Path() const {
+    plat::CriticalSectionLock lock(m_Lock);
+    return m_szPath;
+}
+
+bool CLog::IsOpen() const {
+    plat::CriticalSectionLock lock(m_Lock);
+    return m_pFile != nullptr;
+}
+
 void CLog::WriteStamped(const std::wstring& szText) {
     const plat::LocalTime t = plat::GetLocalTime();
     std::wstring line = plat::FormatWide(64, L"%04d-%02d-%02d %02d-%02d-%02d-%04d: ", t.year,
@@ -41,12 +72,17 @@ void CLog::WriteStamped(const std::wstring& szText) {
 }
 
 int CLog::Write(const wchar_t* pszText, int nLevel) noexcept {
-    if (nLevel < 0 || (m_nFileMode && m_pFile == nullptr)) {
+    if (nLevel < 0) {
         return 1;
     }
     try {
         const std::wstring szText = pszText != nullptr ? pszText : L"";
+        // The file is looked at under the lock: a close may come from
+        // another thread.
         plat::CriticalSectionLock lock(m_Lock);
+        if (m_nFileMode && m_pFile == nullptr) {
+            return 1;
+        }
         if (m_nFileMode) {
             WriteStamped(szText + L"\r\n");
         } else if (m_nMessageBoxMode) {
@@ -61,12 +97,15 @@ int CLog::Write(const wchar_t* pszText, int nLevel) noexcept {
 }
 
 int CLog::WriteSystemError(uint32_t nCode, int nLevel) noexcept {
-    if (nLevel < 0 || (m_nFileMode && m_pFile == nullptr)) {
+    if (nLevel < 0) {
         return 1;
     }
     try {
         const std::wstring szText = plat::SystemErrorText(nCode);
         plat::CriticalSectionLock lock(m_Lock);
+        if (m_nFileMode && m_pFile == nullptr) {
+            return 1;
+        }
         if (m_nFileMode) {
             WriteStamped(szText);
         } else if (m_nMessageBoxMode) {
@@ -158,9 +197,13 @@ void SetLogFolder(const wchar_t* pszFolder) {
     g_szLogFolder[LOG_FOLDER_LENGTH - 1] = L'\0';
 }
 
-CLog* OpenLogInFolder(const std::wstring& szFolder, const std::wstring& szFileName) {
+std::wstring LogPathInFolder(const std::wstring& szFolder, const std::wstring& szFileName) {
     SetLogFolder(szFolder.c_str());
-    const std::wstring szPath = szFolder + L"/" + szFileName;
+    return szFolder + L"/" + szFileName;
+}
+
+CLog* OpenLogInFolder(const std::wstring& szFolder, const std::wstring& szFileName) {
+    const std::wstring szPath = LogPathInFolder(szFolder, szFileName);
     CLog* pLog = new (std::nothrow) CLog(szPath);
     if (pLog != nullptr) {
         DebugPrint(false, LOGLEVEL_ERROR, L"ZDQAPI::ZDQLOG_Init = %ls Success", szPath.c_str());

@@ -50,8 +50,15 @@ class CLog {
     // Writes the system's text of an error number (which ends its own line).
     int WriteSystemError(uint32_t nCode, int nLevel) noexcept;
 
-    const std::wstring& Path() const { return m_szPath; }
-    bool IsOpen() const { return m_pFile != nullptr; }
+    // Closes the file: later lines are dropped. The log itself stays, for
+    // the threads that may still hold it.
+    void Close();
+    // Closes the file and goes on in szPath (file mode): false when it
+    // cannot be opened (the lines are then dropped).
+    bool Reopen(const std::wstring& szPath);
+
+    std::wstring Path() const;
+    bool IsOpen() const;
 
   private:
     void WriteStamped(const std::wstring& szText);
@@ -60,7 +67,7 @@ class CLog {
     FILE* m_pFile = nullptr;
     int m_nFileMode;
     int m_nMessageBoxMode;
-    plat::CriticalSection m_Lock;
+    mutable plat::CriticalSection m_Lock;
 };
 
 // Formats the arguments (cut to fit LOG_TEXT_LENGTH with the line feed that
@@ -95,6 +102,9 @@ std::wstring DefaultLogFolder();
 // Creates a folder for logs; true when it is there afterwards.
 bool CreateLogFolder(const std::wstring& szFolder);
 
+// Makes szFolder the process-wide log folder and gives the path of
+// szFileName in it.
+std::wstring LogPathInFolder(const std::wstring& szFolder, const std::wstring& szFileName);
 // Makes szFolder the process-wide log folder and opens a new file log
 // szFolder/szFileName in it. Null when the log cannot be created.
 CLog* OpenLogInFolder(const std::wstring& szFolder, const std::wstring& szFileName);

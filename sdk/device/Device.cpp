@@ -311,12 +311,16 @@ int CDevice::Fpga_GetVersion(uint16_t* pVersion) {
 }
 
 int CDevice::LogSet(bool bEnable, const wchar_t* pszFolder) {
+    // The log object, once made, stays until the device goes: the preview's
+    // threads and the calls of other threads may be writing to it. Turning
+    // the log off closes its file; turning it on again opens a new one.
     if (!bEnable) {
-        delete m_pLog;
-        m_pLog = nullptr;
+        if (m_pLog != nullptr) {
+            m_pLog->Close();
+        }
         return RET_SUCCESS;
     }
-    if (m_pLog != nullptr) {
+    if (m_pLog != nullptr && m_pLog->IsOpen()) {
         return RET_SUCCESS;  // an open log is never moved
     }
     const std::wstring szFileName =
@@ -334,6 +338,9 @@ int CDevice::LogSet(bool bEnable, const wchar_t* pszFolder) {
         if (!CreateLogFolder(szFolder)) {
             return RET_FAIL;
         }
+    }
+    if (m_pLog != nullptr) {
+        return m_pLog->Reopen(LogPathInFolder(szFolder, szFileName)) ? RET_SUCCESS : RET_FAIL;
     }
     m_pLog = OpenLogInFolder(szFolder, szFileName);
     return m_pLog != nullptr ? RET_SUCCESS : RET_FAIL;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -261,12 +262,45 @@ TEST_F(DeviceLogTest, AnOpenLogIsNeverMovedButStopAndStartMovesIt) {
     EXPECT_EQ(m_device.Log(), log);
     EXPECT_FALSE(testutil::FileExists(second)) << "the folder of a log already open is ignored";
 
+    // Turned off, the log closes its file but stays for the threads that
+    // hold it; turned on again, it writes to a new file.
     EXPECT_EQ(m_device.LogSet(false, nullptr), RET_SUCCESS);
-    EXPECT_EQ(m_device.Log(), nullptr);
+    EXPECT_EQ(m_device.Log(), log);
+    EXPECT_FALSE(log->IsOpen());
+    EXPECT_EQ(LogPrint(log, LOGLEVEL_NORMAL, L"dropped"), 1);
     EXPECT_EQ(m_device.LogSet(true, Wide(second).c_str()), RET_SUCCESS);
-    ASSERT_NE(m_device.Log(), nullptr);
-    EXPECT_EQ(testutil::FilesIn(second).size(), 1u);
+    EXPECT_EQ(m_device.Log(), log);
+    EXPECT_TRUE(log->IsOpen());
+    const std::vector<std::string> files = testutil::FilesIn(second);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(plat::Utf8FromWide(log->Path()), second + "/" + files[0]);
     EXPECT_EQ(testutil::FilesIn(first).size(), 1u) << "the old file stays";
+}
+
+// The preview's threads and other calls write to the device's log while
+// the log is turned off and on (a use of a freed log before).
+TEST_F(DeviceLogTest, WritersGoOnWhileTheLogIsTurnedOffAndOn) {
+    const std::string folder = m_folder + "/toggled";
+    ASSERT_EQ(m_device.LogSet(true, Wide(folder).c_str()), RET_SUCCESS);
+    CLog* const log = m_device.Log();
+    std::atomic<bool> bDone{false};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 2; ++t) {
+        writers.emplace_back([&] {
+            while (!bDone) {
+                LogPrint(log, LOGLEVEL_NORMAL, L"a frame line");
+            }
+        });
+    }
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(m_device.LogSet(false, nullptr), RET_SUCCESS);
+        EXPECT_EQ(m_device.LogSet(true, Wide(folder).c_str()), RET_SUCCESS);
+    }
+    bDone = true;
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    EXPECT_EQ(m_device.Log(), log);
 }
 
 TEST_F(DeviceLogTest, FolderThatCannotBeCreatedGivesFailAndNoLog) {

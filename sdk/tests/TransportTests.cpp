@@ -3,9 +3,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "SimCamera.h"
 #include "platform/ErrorText.h"
@@ -279,6 +282,46 @@ TEST_F(TransportTest, ShortFrameByOneByteAndTimeOutAfterItsTime) {
     camera.transport.SetCaptureTimeOut(5000);
     EXPECT_EQ(camera.transport.ReadFrame(FrameReadMethod::ReadFile, buffer.data(), nBytes, nullptr),
               RET_SUCCESS);
+}
+
+// A read that times out while another thread closes the link (the recovery
+// of another call) returns only once the driver is done with the buffer: the
+// caller frees or reuses it at once. The other thread closes the link as soon
+// as the read has reached the camera, while the large frame is being written;
+// the buffer is marked when the read has returned and looked at again once
+// the close is done.
+TEST_F(TransportTest, ATimedOutReadLeavesTheBufferAloneAlsoWhenAnotherThreadClosesTheLink) {
+    constexpr int kLargeFrameType = 102;
+    Plug(0, CameraProfile(kLargeFrameType, 7, 0x0203));
+    CameraLayers camera;
+    ASSERT_EQ(camera.transport.Open(), RET_SUCCESS);
+    camera.transport.SetIdentity(DeviceIdentity{kLargeFrameType, 7, 0x0203});
+    const uint32_t nBytes = TransferBytes(0);
+    camera.transport.SetCaptureTimeOut(3);
+    constexpr uint8_t kMark = 0xA5;
+    std::vector<uint8_t> buffer(nBytes);
+    int nTimedOut = 0;
+    int nWrittenAfterwards = 0;
+    for (int n = 0; n < 50; ++n) {
+        ASSERT_TRUE(camera.transport.IsOpen() || camera.transport.FindLostDevice() == RET_SUCCESS);
+        mlsim_journal_clear(0);
+        std::thread closer([&] {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (mlsim_journal_count(0) == 0 && std::chrono::steady_clock::now() < end) {
+                std::this_thread::yield();
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            camera.transport.ReleaseLostDevice();
+        });
+        const int nRet =
+            camera.transport.ReadFrame(FrameReadMethod::ReadFile, buffer.data(), nBytes, nullptr);
+        nTimedOut += nRet == RET_TIMEOUT ? 1 : 0;
+        std::memset(buffer.data(), kMark, nBytes);
+        closer.join();
+        nWrittenAfterwards +=
+            std::any_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b != kMark; }) ? 1 : 0;
+    }
+    EXPECT_EQ(nWrittenAfterwards, 0) << "of " << nTimedOut << " timed-out reads";
 }
 
 TEST_F(TransportTest, UnpluggedCameraFailsTheRead) {

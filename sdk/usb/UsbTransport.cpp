@@ -339,9 +339,14 @@ int CUsbTransport::ReadFrame(FrameReadMethod method, void* pBuffer, uint32_t nBy
                      L"ZDQAPI::**Bus_CatchOneFrame Error! ( Wait TimeOut %dms )",
                      static_cast<int>(m_nCaptureTimeOut));
             // The read must not outlive the call: the caller frees or reuses
-            // the buffer. Cancelling returns once the read has completed.
+            // the buffer. Cancelling returns once the read has completed. A
+            // cancel fails when another thread has closed the handle since
+            // the read began (a recovery, a close): that close completes the
+            // read, once the driver is done writing the frame, and its
+            // completion is awaited here.
             if (!mlusb_cancel_io(hDevice)) {
                 KeepDriverError();
+                m_ReadEvent.Wait(plat::kInfinite);
             }
             return RET_TIMEOUT;
         }
