@@ -17,7 +17,7 @@ wchar_t g_szLogFolder[LOG_FOLDER_LENGTH] = L"";
 
 CLog::CLog(const std::wstring& szPath, bool bFileMode, bool bMessageBoxMode)
     : m_szPath(szPath), m_nFileMode(bFileMode ? 1 : 0), m_nMessageBoxMode(bMessageBoxMode ? 1 : 0) {
-    if (m_nFileMode) {
+    if (m_nFileMode && !m_szPath.empty()) {
         // Append, binary, and not inherited by programs the host starts.
         m_pFile = std::fopen(plat::Utf8FromWide(m_szPath).c_str(), "ab+e");
     }

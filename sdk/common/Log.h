@@ -36,7 +36,8 @@ class CLog {
     // A log file appended to (created when missing), or with bFileMode off a
     // log that shows its lines in message boxes (bMessageBoxMode) or sends
     // them to the debug channel. A file that cannot be opened leaves a log
-    // that silently writes nothing.
+    // that silently writes nothing, as does a file log without a path (one
+    // opened later by Reopen).
     explicit CLog(const std::wstring& szPath, bool bFileMode = true, bool bMessageBoxMode = false);
     CLog(const CLog&) = delete;
     CLog& operator=(const CLog&) = delete;

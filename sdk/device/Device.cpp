@@ -174,7 +174,7 @@ void CDevice::LogIdentity() const {
 }
 
 void CDevice::LogCapabilities() const {
-    if (m_pLog == nullptr) {
+    if (!m_pLog->IsOpen()) {
         return;
     }
     for (const std::wstring& szLine : CapabilityDumpLines(m_Capability)) {
@@ -184,7 +184,11 @@ void CDevice::LogCapabilities() const {
 
 CDevice::~CDevice() {
     LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::++Device UnInit.");
-    Release3D();  // the 3D threads end before anything they use goes
+    // The 3D threads end before anything they use goes.
+    In3DOrder([this] {
+        Release3D();
+        return RET_SUCCESS;
+    });
     const std::optional<plat::Ini> ini =
         g_bIniOutput != 0 && m_bCapabilitiesSet ? CapabilityIniFile() : std::nullopt;
     if (ini) {
@@ -216,8 +220,6 @@ CDevice::~CDevice() {
     }
     m_Transport.Close();
     LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::--Device UnInit.");
-    delete m_pLog;
-    m_pLog = nullptr;
 }
 
 int CDevice::DDeviceGetInformation(int* pType, int* pSerial, uint16_t* pFirmware) {
@@ -311,16 +313,14 @@ int CDevice::Fpga_GetVersion(uint16_t* pVersion) {
 }
 
 int CDevice::LogSet(bool bEnable, const wchar_t* pszFolder) {
-    // The log object, once made, stays until the device goes: the preview's
-    // threads and the calls of other threads may be writing to it. Turning
-    // the log off closes its file; turning it on again opens a new one.
+    // The log object lives as long as the device: the preview's threads and
+    // the calls of other threads may be writing to it. Turning the log off
+    // closes its file; turning it on again opens a new one.
     if (!bEnable) {
-        if (m_pLog != nullptr) {
-            m_pLog->Close();
-        }
+        m_pLog->Close();
         return RET_SUCCESS;
     }
-    if (m_pLog != nullptr && m_pLog->IsOpen()) {
+    if (m_pLog->IsOpen()) {
         return RET_SUCCESS;  // an open log is never moved
     }
     const std::wstring szFileName =
@@ -339,9 +339,10 @@ int CDevice::LogSet(bool bEnable, const wchar_t* pszFolder) {
             return RET_FAIL;
         }
     }
-    if (m_pLog != nullptr) {
-        return m_pLog->Reopen(LogPathInFolder(szFolder, szFileName)) ? RET_SUCCESS : RET_FAIL;
+    const std::wstring szPath = LogPathInFolder(szFolder, szFileName);
+    if (!m_pLog->Reopen(szPath)) {
+        return RET_FAIL;
     }
-    m_pLog = OpenLogInFolder(szFolder, szFileName);
-    return m_pLog != nullptr ? RET_SUCCESS : RET_FAIL;
+    DebugPrint(false, LOGLEVEL_ERROR, L"ZDQAPI::ZDQLOG_Init = %ls Success", szPath.c_str());
+    return RET_SUCCESS;
 }

@@ -73,6 +73,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "ZDQApi.h"
 #include "acquisition/AutoExposure.h"
@@ -487,6 +488,18 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     void Release3D();
     bool Is3D() const { return m_3D.bIs3D; }
     bool Acquiring3D() const { return m_3D.bAcquiring; }
+    // Runs a call of the 3D family in the family's order, so no setting
+    // changes under a start, a stop or a getter. A callback on the run's
+    // processing thread runs it at once: a stop holds the order while it
+    // waits for that thread, and nothing changes the settings during a run.
+    template <typename Operation>
+    int In3DOrder(Operation&& operation) {
+        if (m_3D.processingThreadId.load() == std::this_thread::get_id()) {
+            return operation();
+        }
+        std::lock_guard<std::recursive_mutex> order(m_3D.order);
+        return operation();
+    }
     Laser3DState& State3D() { return m_3D; }
     // The 3D area of the block (width, height) and the ROI within it.
     int Get3DRoiMax(int* pWidth, int* pHeight) const;
@@ -771,7 +784,10 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     bool IsMono() const;
 
     int m_nIndex;
-    CLog* m_pLog = nullptr;  // before the layers, which read it
+    // The device's log, kept until the device goes; ZDQ_LogSet opens and
+    // closes its file. Before the layers, which hold the pointer.
+    CLog m_Log{std::wstring()};
+    CLog* const m_pLog = &m_Log;
     // Identity read from the camera when it opens.
     bool m_bBootLoader = false;
     // The capability record holds the camera's presets (the ini sections are
@@ -796,7 +812,7 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     std::atomic<int> m_nBayerMode{0};
     std::atomic<int> m_nBayerModeEffective{0};
     std::mutex m_BayerModeMutex;
-    int m_nFilterMode = 5;
+    std::atomic<int> m_nFilterMode{5};  // read by the preview per frame
     // Written in the control order and under the Bayer lock; a capture reads
     // it with the control lock held, the preview threads under the Bayer
     // lock, once per frame.

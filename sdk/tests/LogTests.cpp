@@ -278,20 +278,21 @@ TEST_F(DeviceLogTest, AnOpenLogIsNeverMovedButStopAndStartMovesIt) {
 }
 
 // The preview's threads and other calls write to the device's log while
-// the log is turned off and on (a use of a freed log before).
-TEST_F(DeviceLogTest, WritersGoOnWhileTheLogIsTurnedOffAndOn) {
+// the log is turned on for the first time, off and on again (a use of a
+// freed log, and a log published to running writers, before).
+TEST_F(DeviceLogTest, WritersGoOnWhileTheLogIsTurnedOnOffAndOn) {
     const std::string folder = m_folder + "/toggled";
-    ASSERT_EQ(m_device.LogSet(true, Wide(folder).c_str()), RET_SUCCESS);
-    CLog* const log = m_device.Log();
     std::atomic<bool> bDone{false};
     std::vector<std::thread> writers;
     for (int t = 0; t < 2; ++t) {
         writers.emplace_back([&] {
             while (!bDone) {
-                LogPrint(log, LOGLEVEL_NORMAL, L"a frame line");
+                LogPrint(m_device.Log(), LOGLEVEL_NORMAL, L"a frame line");
             }
         });
     }
+    ASSERT_EQ(m_device.LogSet(true, Wide(folder).c_str()), RET_SUCCESS);
+    CLog* const log = m_device.Log();
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(m_device.LogSet(false, nullptr), RET_SUCCESS);
         EXPECT_EQ(m_device.LogSet(true, Wide(folder).c_str()), RET_SUCCESS);
@@ -303,11 +304,11 @@ TEST_F(DeviceLogTest, WritersGoOnWhileTheLogIsTurnedOffAndOn) {
     EXPECT_EQ(m_device.Log(), log);
 }
 
-TEST_F(DeviceLogTest, FolderThatCannotBeCreatedGivesFailAndNoLog) {
+TEST_F(DeviceLogTest, FolderThatCannotBeCreatedGivesFailAndLeavesTheLogClosed) {
     { std::ofstream(m_folder + "/file") << "x"; }
     const std::string folder = m_folder + "/file/logs";
     EXPECT_EQ(m_device.LogSet(true, Wide(folder).c_str()), RET_FAIL);
-    EXPECT_EQ(m_device.Log(), nullptr);
+    EXPECT_FALSE(m_device.Log()->IsOpen());
     EXPECT_EQ(m_debug, std::vector<std::wstring>{L"ZDQAPI::Create Log Folder = " + Wide(folder) +
                                                  L" Fail!"});
 }
