@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -57,6 +58,9 @@ struct Laser3DRun {
     plat::Event slotFreed{plat::Event::Mode::AutoReset};
 };
 
+// The settings below change, and are read by the calls of the family, in the
+// family's order (`order`, see CDevice::In3DOrder); the run's threads read
+// them without it, as nothing changes them while a run is on.
 struct Laser3DState {
     static constexpr int kRingSize = 64;
     static constexpr int kMaxParamLength = 512;
@@ -85,4 +89,7 @@ struct Laser3DState {
     plat::Thread processingThread;
     // The processing thread while it runs (the callbacks' thread).
     std::atomic<std::thread::id> processingThreadId{};
+    // One call of the family at a time: start, stop, initialisation and
+    // release, and every setting and getter.
+    std::recursive_mutex order;
 };

@@ -30,7 +30,9 @@ template <typename Operation, typename... Args>
 int Logged3D(const wchar_t* pszName, const wchar_t* pszEntry, int nIndex, Operation&& operation,
              Args... args) {
     ApiLog(pszEntry, nIndex, args...);
-    const int nRet = WithDevice(nIndex, operation);
+    const int nRet = WithDevice(nIndex, [&](CDevice& device) {
+        return device.In3DOrder([&] { return operation(device); });
+    });
     ApiLog(L"ZDQAPI::--%ls, nRet=%d", pszName, nRet);
     return nRet;
 }
@@ -67,7 +69,9 @@ int ZDQ3D_Inital(void) {
     int nRet = RET_FAIL;
     if (ZDQ_Init() == RET_SUCCESS && g_pDeviceManager != nullptr) {
         for (int i = 0; i < g_pDeviceManager->DeviceCount(); ++i) {
-            if (WithDevice(i, [](CDevice& device) { return device.Init3D(); }) == RET_SUCCESS) {
+            if (WithDevice(i, [](CDevice& device) {
+                    return device.In3DOrder([&] { return device.Init3D(); });
+                }) == RET_SUCCESS) {
                 nRet = RET_SUCCESS;
             }
         }

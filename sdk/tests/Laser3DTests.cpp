@@ -751,6 +751,47 @@ TEST_F(Laser3DAcquisitionTest, RepeatedStartAndStop) {
     EXPECT_EQ(ZDQ3D_UnInitial(), RET_SUCCESS);
 }
 
+// Starts and stops from two threads while a third changes and reads the
+// settings: one run at a time, and no setting changes under a run or a
+// getter (a second run over the first's buffers, and torn settings, before).
+TEST_F(Laser3DAcquisitionTest, StartsStopsAndSettingsFromSeveralThreads) {
+    Open3D();
+    ASSERT_EQ(ZDQ3D_SetRoi(0, 0, 0, 128, 32), RET_SUCCESS);
+    ASSERT_EQ(ZDQ3D_SetMaxNumberOfProfilesToCapture(0, 4), RET_SUCCESS);
+    ASSERT_EQ(ZDQ3D_SetZMap(0, 0.0f, 1.0f), RET_SUCCESS);
+    Recorder r;
+    Register(r);
+    std::atomic<bool> bDone{false};
+    std::atomic<int> nTorn{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20; ++i) {
+                EXPECT_EQ(ZDQ3D_StartAcquisition(0), RET_SUCCESS);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                EXPECT_EQ(ZDQ3D_StopAcquisition(0), RET_SUCCESS);
+            }
+        });
+    }
+    threads.emplace_back([&] {
+        for (int i = 0; !bDone; ++i) {
+            const float fMin = static_cast<float>(i % 7);
+            ZDQ3D_SetZMap(0, fMin, fMin + 1.0f);
+            ZDQ3D_SetYResolution(0, 0.5f + static_cast<float>(i % 3));
+            float fGotMin = 0.0f, fGotMax = 0.0f, fResolution = 0.0f;
+            ZDQ3D_GetZMap(0, &fGotMin, &fGotMax);
+            ZDQ3D_GetYResolution(0, &fResolution);
+            nTorn += fGotMax - fGotMin != 1.0f ? 1 : 0;
+        }
+    });
+    threads[0].join();
+    threads[1].join();
+    bDone = true;
+    threads[2].join();
+    EXPECT_EQ(nTorn, 0);
+    EXPECT_EQ(ZDQ3D_StopAcquisition(0), RET_SUCCESS);
+}
+
 TEST_F(Laser3DAcquisitionTest, StartRefusals) {
     CDevice& device = Open3D();
     device.Capability().Set(FpgaCap::bm16BitsTransfer, 1);
