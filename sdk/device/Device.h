@@ -737,6 +737,7 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     CLog* AELog() override;
     // The device as its sensor unit reaches it (SensorHost.cpp).
     int FpgaWrite(int nRegister, uint16_t wValue, uint8_t* pbChanged) override;
+    int FpgaSetBits(int nRegister, uint16_t wSet, uint16_t wClear) override;
     uint16_t FpgaShadow(int nRegister) const override;
     int EmptyCameraFrameBuffer() override { return EmptyFrameBuffer(); }
     uint16_t FirmwareVersionWord() const override { return m_wFirmwareVersion; }

@@ -263,8 +263,7 @@ int CCcdAD9923A::SetWorkingModeBit(uint16_t wBit, bool bOn) {
     if (!HasFpgaStrobe()) {
         return RET_NOTSUPPORT;
     }
-    const uint16_t wMode = m_Host.FpgaShadow(0);
-    return m_Host.FpgaWrite(0, static_cast<uint16_t>(bOn ? wMode | wBit : wMode & ~wBit));
+    return bOn ? m_Host.FpgaSetBits(0, wBit, 0) : m_Host.FpgaSetBits(0, 0, wBit);
 }
 
 int CCcdAD9923A::GetWorkingModeBit(uint16_t wBit, bool* pbOn) const {

@@ -13,9 +13,8 @@ int FpgaStrobeEnableSet(ISensorHost& host, const DeviceCapability& capability, b
     if (!capability.Has(SensorCap::bmFlashEnable)) {
         return RET_NOTSUPPORT;
     }
-    const uint16_t wMode = host.FpgaShadow(kIoMode);
-    return host.FpgaWrite(kIoMode,
-                          static_cast<uint16_t>(bOn ? wMode & ~kStrobeOff : wMode | kStrobeOff));
+    return bOn ? host.FpgaSetBits(kIoMode, 0, kStrobeOff)
+               : host.FpgaSetBits(kIoMode, kStrobeOff, 0);
 }
 
 int FpgaStrobeEnableGet(const ISensorHost& host, const DeviceCapability& capability, bool* pbOn) {
@@ -30,9 +29,8 @@ int FpgaStrobeInvertSet(ISensorHost& host, const DeviceCapability& capability, b
     if (!capability.Has(SensorCap::bmFlashInvert)) {
         return RET_NOTSUPPORT;
     }
-    const uint16_t wMode = host.FpgaShadow(kIoMode);
-    return host.FpgaWrite(
-        kIoMode, static_cast<uint16_t>(bInvert ? wMode | kStrobeInvert : wMode & ~kStrobeInvert));
+    return bInvert ? host.FpgaSetBits(kIoMode, kStrobeInvert, 0)
+                   : host.FpgaSetBits(kIoMode, 0, kStrobeInvert);
 }
 
 int FpgaStrobeInvertGet(const ISensorHost& host, const DeviceCapability& capability,

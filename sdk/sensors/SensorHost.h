@@ -10,6 +10,10 @@ class ISensorHost {
     // An FPGA register through its shadow (nothing sent when equal):
     // 1 or the failure; *pbChanged (may be null) set to 1 on a write.
     virtual int FpgaWrite(int nRegister, uint16_t wValue, uint8_t* pbChanged = nullptr) = 0;
+    // Sets and clears bits of an FPGA register in one locked
+    // read-modify-write of its shadow, so the other bits stay as other
+    // threads set them: 1 or the failure.
+    virtual int FpgaSetBits(int nRegister, uint16_t wSet, uint16_t wClear) = 0;
     // The shadow of an FPGA register (0 for one without a shadow).
     virtual uint16_t FpgaShadow(int nRegister) const = 0;
     // Empties the camera's frame buffer: 1 or the failure.

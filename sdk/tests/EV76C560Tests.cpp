@@ -27,6 +27,7 @@ size_t SensorWritesSince() {
 
 struct NoFpgaHost : ISensorHost {
     int FpgaWrite(int, uint16_t, uint8_t*) override { return RET_SUCCESS; }
+    int FpgaSetBits(int, uint16_t, uint16_t) override { return RET_SUCCESS; }
     uint16_t FpgaShadow(int) const override { return 0; }
     int EmptyCameraFrameBuffer() override { return RET_SUCCESS; }
     uint16_t FirmwareVersionWord() const override { return 0x0100; }

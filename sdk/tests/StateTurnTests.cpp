@@ -80,6 +80,44 @@ TEST_F(StateTurnTest, WorkingModeBitsOfTwoThreadsAreNeverLost) {
     EXPECT_EQ(SimRegister(0) & WORKINGMODE_16BIT_DATA, 0) << "the camera has what the copy says";
 }
 
+// The strobe switches of a camera whose strobe bits sit in the FPGA's
+// working-mode register (type 46), set on one thread while the 16-bit
+// switch goes on another: no switch of either thread is lost.
+TEST_F(StateTurnTest, StrobeBitsAndThe16BitSwitchOfTwoThreadsAreNeverLost) {
+    CDevice& device = Open(46);
+    device.Capability().Set(FpgaCap::bm16BitsTransfer, 1);
+    constexpr int kRounds = 200;
+    std::atomic<int> nLost16{0};
+    std::atomic<int> nLostStrobe{0};
+    std::atomic<bool> bDone{false};
+    std::thread strobe([&] {
+        for (int k = 0; !bDone; ++k) {
+            const bool bOn = k % 2 == 0;
+            if (ZDQ_FlashEnableSet(0, bOn) != RET_SUCCESS ||
+                ZDQ_FlashInvertSet(0, bOn) != RET_SUCCESS) {
+                ++nLostStrobe;
+                return;
+            }
+            unsigned char byEnable = !bOn, byInvert = !bOn;
+            ZDQ_FlashEnableGet(0, &byEnable);
+            ZDQ_FlashInvertGet(0, &byInvert);
+            nLostStrobe += (byEnable != 0) != bOn || (byInvert != 0) != bOn ? 1 : 0;
+        }
+    });
+    for (int k = 0; k < kRounds; ++k) {
+        const bool bOn = k % 2 == 0;
+        ASSERT_EQ(ZDQ_SetData16Bits(0, bOn), RET_SUCCESS);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        bool b16 = !bOn;
+        ZDQ_GetData16Bits(0, &b16);
+        nLost16 += b16 != bOn ? 1 : 0;
+    }
+    bDone = true;
+    strobe.join();
+    EXPECT_EQ(nLost16, 0) << "16-bit switches lost of " << kRounds;
+    EXPECT_EQ(nLostStrobe, 0);
+}
+
 // The setters that change the size of a frame handed out, or the flat
 // field a dark or flat-field frame is being made for, wait while a capture
 // or a frame making holds the control order.
