@@ -10,8 +10,7 @@
 // preview start in a child process that can make no threads. The parent
 // process never touches the simulator, so each child has all of its threads.
 // ZDQ_STORM_SECONDS=<n> runs each storm for n seconds (a long run by hand;
-// the storm of every export runs only then, and prints its figures by
-// group).
+// the storm of every export then prints its figures by group).
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -698,8 +697,16 @@ TEST(ClosedDeviceTest, CallsThatNeedTheCameraGiveDeviceClosedUntilItIsOpenedAgai
 // between rounds.
 
 // The longest any call may take, a capture of the longest exposure and
-// time-out the storm sets included.
-constexpr auto kLongestWait = std::chrono::seconds(10);
+// time-out the storm sets included. The sanitizers run the SDK several times
+// slower (and the library's threads compete with their bookkeeping): there
+// the bound is three times as long; they are run for what they find in
+// memory and between threads, and a hang is a hang in every build.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSlowdown = 3;
+#else
+constexpr int kSlowdown = 1;
+#endif
+constexpr auto kLongestWait = std::chrono::seconds(10 * kSlowdown);
 // A call that has not come back after this hangs.
 constexpr auto kCallHang = std::chrono::seconds(60);
 constexpr auto kRound = std::chrono::milliseconds(2500);
@@ -1014,13 +1021,7 @@ int RunExportStorm(const StormMode& mode) {
 
 class ExportStormTest : public ::testing::TestWithParam<StormMode> {};
 
-// Run by hand (ZDQ_STORM_SECONDS set) until the data races and the waits past
-// the bound that it still finds under ThreadSanitizer and in long runs are
-// mended; the normal suite runs the rows above.
 TEST_P(ExportStormTest, EveryExportFromSeveralThreadsNoCallWaitsLongerThanItsBound) {
-    if (std::getenv("ZDQ_STORM_SECONDS") == nullptr) {
-        GTEST_SKIP() << "the storm of every export runs by hand: ZDQ_STORM_SECONDS=<n>";
-    }
     const StormMode mode = GetParam();
     RunInChild([mode] { return RunExportStorm(mode); }, mode.pszName);
 }
