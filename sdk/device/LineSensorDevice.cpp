@@ -90,16 +90,22 @@ int CDevice::AwaibaAutoBlackLevelSeg(int nSegment) {
     };
 
     // Calibration frames are plain 8-bit samples in free run: no LUT,
-    // sensitivity mode 4, no 16-bit transfer, no trigger.
+    // sensitivity mode 4, no 16-bit transfer, no trigger. Only the bits
+    // changed here are put back afterwards: the other bits of the register
+    // stay as other threads set them meanwhile.
     const uint16_t wSavedMode = m_Fpga.WorkingMode();
+    uint16_t wChanged = 0;
     if (m_Capability.Has(FpgaCap::bmLutEnable)) {
+        wChanged |= WORKINGMODE_LUT_ON;
         note(m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, 0, WORKINGMODE_LUT_ON));
     }
     if (m_Capability.Has(FpgaCap::bmSensitivityMode)) {
+        wChanged |= 0x00E0;
         note(m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, 0x0080, 0x0060));
     }
     if (m_Capability.Has(FpgaCap::bm16BitsTransfer) &&
         (m_Fpga.WorkingMode() & WORKINGMODE_16BIT_DATA) != 0) {
+        wChanged |= WORKINGMODE_16BIT_DATA;
         note(m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, 0, WORKINGMODE_16BIT_DATA));
     }
     const uint16_t wSavedFrames = m_Fpga.Shadow(FPGAREG_MULTIFRAMES_NUM);
@@ -116,6 +122,7 @@ int CDevice::AwaibaAutoBlackLevelSeg(int nSegment) {
         // trigger bits are cleared in place, not through a trigger-mode
         // change, which would restart a preview from its own thread.)
         if ((m_Fpga.WorkingMode() & WORKINGMODE_TRIGGER_MODE) != 0) {
+            wChanged |= WORKINGMODE_TRIGGER_MODE;
             note(m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, 0, WORKINGMODE_TRIGGER_MODE));
         }
         CalibrationFrames frames(*this);
@@ -124,7 +131,8 @@ int CDevice::AwaibaAutoBlackLevelSeg(int nSegment) {
     }
 
     note(m_Fpga.Fpga_WrRelateReg(FPGAREG_MULTIFRAMES_NUM, wSavedFrames));
-    note(m_Fpga.Fpga_WrRelateReg(FPGAREG_WORKING_MODE, wSavedMode));
+    note(m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, wSavedMode & wChanged,
+                                      static_cast<uint16_t>(~wSavedMode & wChanged)));
     LogPrint(m_pLog, LOGLEVEL_NORMAL,
              pUnit->IsDR4K() ? L"ZDQAPI::--DR4K_AutoBlackLevelSeg0"
                              : L"ZDQAPI::--DR2K_AutoBlackLevelSeg");

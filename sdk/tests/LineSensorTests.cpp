@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -179,6 +180,33 @@ TEST_F(LineSensorTest, FailureInCalibrationIsReportedAndRestoresTheFpga) {
         ZDQ_UnInit();
         mlsim_unplug_all();
     }
+}
+
+// A switch of another working-mode bit made while a calibration runs stays:
+// the calibration puts back only the bits it changed.
+TEST_F(LineSensorTest, CalibrationKeepsTheBitsAnotherThreadSetsMeanwhile) {
+    CDevice& device = OpenLine(kDR2KOneSegment, 425, 3, false);
+    device.Capability().Set(FpgaCap::bmBadPixelCorrection, 1);
+    std::atomic<bool> bDone{false};
+    std::thread calibration([&] {
+        while (!bDone) {
+            ZDQ_AWAIBA_AutoBlackLevel(0, 0);
+        }
+    });
+    int nLost = 0;
+    for (int k = 0; k < 100; ++k) {
+        const bool bOn = k % 2 == 0;
+        ASSERT_EQ(ZDQ_BadPixelCorrectionSet(0, bOn, 0), RET_SUCCESS);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        bool bGot = !bOn;
+        int nMode = -1;
+        ZDQ_BadPixelCorrectionGet(0, &bGot, &nMode);
+        nLost += bGot != bOn ? 1 : 0;
+    }
+    bDone = true;
+    calibration.join();
+    EXPECT_EQ(nLost, 0) << "bad-pixel switches lost of 100";
+    EXPECT_EQ(FpgaRegister(0), device.Fpga().ShadowCopy().WorkingMode);
 }
 
 TEST_F(LineSensorTest, ExposureKeepsTheLinePeriodAboveTheExposure) {
