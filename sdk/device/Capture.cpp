@@ -202,6 +202,8 @@ int CDevice::EmptyFrameBuffer() {
     if (!m_Capability.Has(FpgaCap::bmEmptyFrameBuffer) || bSoftwareTrigger) {
         return RET_NOTSUPPORT;
     }
+    // The sensor lock for the sensor's follow-up of the working-mode write.
+    plat::CriticalSectionLock sensor(m_SensorLock);
     plat::CriticalSectionLock bus(BusLock());
     const bool bStreaming = m_Transport.StreamStarted();
     if (bStreaming) {

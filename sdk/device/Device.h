@@ -58,10 +58,9 @@
 // (Fpga_SetRelateRegBits), so the writers of different bits never undo each
 // other.
 // The follow-up of a working-mode write, SensorResyncAfterFpgaCtrl, runs on
-// the writing thread without the sensor lock: the 16-bit switch and the
-// frame-buffer emptying write the register with the bus lock held, and the
-// sensor lock comes before it. The follow-up rereads or rewrites one sensor
-// register, as the sensor operations it can meet on another thread also do.
+// the writing thread with the sensor lock: the writers that hold the bus
+// lock (the 16-bit switch, the frame-buffer emptying, a line sensor's
+// calibration) take the sensor lock before it.
 // Held while the application is called back: E and C around the preview
 // callbacks (the drawing thread); B around the AE and focus callbacks (the
 // raw post chain of the thread that catches the frame, with the control lock

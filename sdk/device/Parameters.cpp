@@ -392,8 +392,10 @@ int CDevice::SetData16Bits(bool bOn) {
         {
             // The records change under the raw-post lock, which the frame
             // catching holds while it reads them; it comes before the bus
-            // lock.
+            // lock. The sensor lock is for the sensor's follow-up of the
+            // working-mode write, which comes before the bus lock too.
             plat::CriticalSectionLock rawPost(m_RawPostLock);
+            plat::CriticalSectionLock sensor(m_SensorLock);
             plat::CriticalSectionLock bus(BusLock());
             nRet =
                 m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, bOn ? WORKINGMODE_16BIT_DATA : 0,

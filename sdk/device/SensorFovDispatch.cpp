@@ -39,5 +39,8 @@ bool CDevice::SensorFovChanged(const FieldOfView& a, const FieldOfView& b) const
 // the order (sensor, then bus) the sensor operations keep, so it runs under
 // the caller's locks.
 int CDevice::SensorResyncAfterFpgaCtrl() {
+    // The writers of the working mode that hold the bus lock took this one
+    // before it.
+    plat::CriticalSectionLock sensor(m_SensorLock);
     return m_pSensorUnit->ResyncAfterFpgaCtrl();
 }
