@@ -1,9 +1,13 @@
 // Still capture: one call of the caller, one frame in the caller's buffer.
 // The capture pauses a running preview and switches the camera to the
-// capture field of view; frame catching reads a frame of the active field of
-// view and runs it through the pipeline; CatchOneFrame is the bus read with
-// its failure and recovery rules, which the preview uses as well.
+// capture field of view in its turn of the control order, reads the frame
+// outside it, and takes a second turn to wind down; frame catching reads a
+// frame of the active field of view and runs it through the pipeline;
+// CatchOneFrame is the bus read with its failure and recovery rules, which
+// the preview uses as well.
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "ZDQApi.h"
@@ -31,12 +35,7 @@ int CDevice::Capture(CaptureKind kind, uint8_t* pBuffer, bool bEmptyFirst) {
     if (bEmptyFirst) {
         LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::++%ls.", EmptyFirstName(kind));
     }
-    const int nRet = CaptureInCaptureWindow([&] {
-        if (bEmptyFirst) {
-            EmptyFrameBuffer();
-        }
-        return CatchForCapture(kind, pBuffer, FrameRead::Plain, nullptr);
-    });
+    const int nRet = CaptureInCaptureWindow(kind, pBuffer, FrameRead::Plain, nullptr, bEmptyFirst);
     if (bEmptyFirst) {
         LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::--%ls.", EmptyFirstName(kind));
     }
@@ -47,61 +46,150 @@ int CDevice::StreamCapture(CaptureKind kind, uint8_t* pBuffer, int* pBytesRead) 
     if (pBuffer == nullptr) {
         return RET_PARAMERROR;
     }
-    return CaptureInCaptureWindow([&] {
-        return CatchForCapture(kind, pBuffer,
-                               pBytesRead != nullptr ? FrameRead::StreamCounted : FrameRead::Stream,
-                               pBytesRead);
-    });
+    return CaptureInCaptureWindow(
+        kind, pBuffer, pBytesRead != nullptr ? FrameRead::StreamCounted : FrameRead::Stream,
+        pBytesRead, false);
 }
 
-template <typename Catch>
-int CDevice::CaptureInCaptureWindow(Catch&& catchFrame) {
-    return ControlledOnCamera([&] {
-        const int nPreviewStateBefore = m_Preview.nStatus;
-        if (nPreviewStateBefore == PreviewState::kStopped) {
-            // The capture record stays active, as after a stop (a restart
-            // that failed leaves the preview record active).
-            const int nRet = SelectFieldOfView(kCaptureFov);
-            return nRet == RET_SUCCESS || nRet == RET_NOTSUPPORT ? catchFrame() : nRet;
-        }
-        // A preview that runs is paused also when the capture record is
-        // already active (its own could not be programmed back after an
-        // earlier capture): its thread never catches while a capture does.
-        int nRet = PausePreview();
-        if (nRet != RET_SUCCESS) {
-            return nRet;
-        }
-        nRet = SelectFieldOfView(kCaptureFov);
-        if (nRet != RET_SUCCESS && nRet != RET_NOTSUPPORT) {
-            ResumeAfterCapture(nPreviewStateBefore);
-            return nRet;
-        }
-        nRet = catchFrame();
-        ResumeAfterCapture(nPreviewStateBefore);
-        return nRet;
-    });
-}
-
-int CDevice::CatchForCapture(CaptureKind kind, uint8_t* pBuffer, FrameRead read, int* pBytesRead) {
-    // The control lock is held: the record is the one the caller's buffer
-    // was sized for, and the raw buffer below is sized from the same copy.
-    // The output mode and bit count change in the control order too, so the
-    // caller's size query and this capture see the same ones.
-    const FieldOfView fov = m_Fov[m_nActiveFov];
-    const int nOutputMode = m_nOutputMode;
-    const int nBitCount = GetOutputBitCount();
-    if (kind == CaptureKind::Raw || nOutputMode == kOutputRaw) {
-        return CatchRawData(pBuffer, fov, false, read, pBytesRead);
+int CDevice::CaptureInCaptureWindow(CaptureKind kind, uint8_t* pBuffer, FrameRead read,
+                                    int* pBytesRead, bool bEmptyFirst) {
+    if (OnPreviewThread()) {
+        return RET_STREAMNOTSTOP;
     }
-    std::unique_ptr<uint8_t[]> pRaw(new (std::nothrow) uint8_t[fov.ulTotalBytes]);
-    if (!pRaw) {
-        return RET_MALLOCFAIL;
+    CaptureFrame frame;
+    int nRet;
+    {
+        std::unique_lock<CTurnLock> control(m_ControlLock, std::defer_lock);
+        TakeTurnForCapture(control);
+        nRet = m_bClosedByOwner ? RET_DEVICECLOSED : BeginCapture(bEmptyFirst, frame);
     }
-    const int nRet = CatchRawData(pRaw.get(), fov, false, read, pBytesRead);
     if (nRet != RET_SUCCESS) {
         return nRet;
     }
-    RawToRgb(pRaw.get(), fov.nWidth, fov.nHeight, nBitCount, pBuffer, false);
+    // The wind-down takes its turn also when the catch throws (memory
+    // lacking), so the preview does not stay paused.
+    struct WindDown {
+        CDevice& device;
+        ~WindDown() {
+            device.Controlled([this] {
+                device.EndCapture();
+                return RET_SUCCESS;
+            });
+        }
+    } windDown{*this};
+    return CatchForCapture(kind, pBuffer, read, pBytesRead, frame);
+}
+
+int CDevice::BeginCapture(bool bEmptyFirst, CaptureFrame& frame) {
+    // A preview that runs is paused also when the capture record is already
+    // active (its own could not be programmed back after an earlier
+    // capture): its thread never catches while a capture does.
+    if (m_Preview.nStatus == PreviewState::kRunning) {
+        const int nRet = PauseEngine();
+        if (nRet != RET_SUCCESS) {
+            return nRet;
+        }
+        m_bResumeAfterCaptures = true;
+    }
+    {
+        std::lock_guard<std::mutex> gate(m_CaptureGateMutex);
+        ++m_nCapturesReading;
+    }
+    // Without a preview the capture record stays active afterwards, as after
+    // a stop (a restart that failed leaves the preview record active).
+    const int nRet = SelectFieldOfView(kCaptureFov);
+    if (nRet != RET_SUCCESS && nRet != RET_NOTSUPPORT) {
+        EndCapture();
+        return nRet;
+    }
+    if (bEmptyFirst) {
+        EmptyFrameBuffer();
+    }
+    // The record is the one the caller's buffer was sized for; the output
+    // mode, the Bayer mode and the bit count change in the control order
+    // too, so the caller's size query and this capture see the same ones.
+    frame.fov = m_Fov[m_nActiveFov];
+    frame.nOutputMode = m_nOutputMode;
+    frame.nBayerMode = m_nBayerModeEffective;
+    frame.nBitCount = GetOutputBitCount();
+    return RET_SUCCESS;
+}
+
+void CDevice::EndCapture() {
+    {
+        std::lock_guard<std::mutex> gate(m_CaptureGateMutex);
+        if (--m_nCapturesReading > 0) {
+            return;
+        }
+    }
+    m_CaptureGateChanged.notify_all();
+    const bool bResume = m_bResumeAfterCaptures;
+    m_bResumeAfterCaptures = false;
+    if (m_Preview.nStatus == PreviewState::kStopped) {
+        return;
+    }
+    SelectFieldOfView(kPreviewFov);
+    if (bResume && m_Preview.nStatus == PreviewState::kPaused) {
+        ResumeEngine();
+    }
+}
+
+void CDevice::TakeTurnAfterReads(std::unique_lock<CTurnLock>& control) {
+    const bool bNested = m_ControlLock.HeldByThisThread();
+    control.lock();
+    std::unique_lock<std::mutex> gate(m_CaptureGateMutex);
+    if (bNested || m_nCapturesReading == 0) {
+        return;
+    }
+    // The turn goes on to the calls behind this one while it waits.
+    ++m_nChangesWaiting;
+    gate.unlock();
+    control.unlock();
+    gate.lock();
+    m_CaptureGateChanged.wait_for(gate, std::chrono::milliseconds(ReadWaitBoundMs()),
+                                  [this] { return m_nCapturesReading == 0; });
+    gate.unlock();
+    control.lock();
+    gate.lock();
+    --m_nChangesWaiting;
+    gate.unlock();
+    m_CaptureGateChanged.notify_all();
+}
+
+void CDevice::TakeTurnForCapture(std::unique_lock<CTurnLock>& control) {
+    const bool bNested = m_ControlLock.HeldByThisThread();
+    control.lock();
+    std::unique_lock<std::mutex> gate(m_CaptureGateMutex);
+    if (bNested || m_nChangesWaiting == 0) {
+        return;
+    }
+    // A change waits for the reads to end: this capture lets it go first.
+    gate.unlock();
+    control.unlock();
+    gate.lock();
+    m_CaptureGateChanged.wait_for(gate, std::chrono::milliseconds(ReadWaitBoundMs()),
+                                  [this] { return m_nChangesWaiting == 0; });
+    gate.unlock();
+    control.lock();
+}
+
+int CDevice::CatchForCapture(CaptureKind kind, uint8_t* pBuffer, FrameRead read, int* pBytesRead,
+                             const CaptureFrame& frame) {
+    // Every size comes from the capture's own copy: a window set, a 16-bit
+    // switch or a mode change of another thread while the frame is read
+    // makes the frame the wrong size (a failure), never a larger one.
+    if (kind == CaptureKind::Raw || frame.nOutputMode == kOutputRaw) {
+        return CatchRawData(pBuffer, frame.fov, false, read, pBytesRead);
+    }
+    std::unique_ptr<uint8_t[]> pRaw(new (std::nothrow) uint8_t[frame.fov.ulTotalBytes]);
+    if (!pRaw) {
+        return RET_MALLOCFAIL;
+    }
+    const int nRet = CatchRawData(pRaw.get(), frame.fov, false, read, pBytesRead);
+    if (nRet != RET_SUCCESS) {
+        return nRet;
+    }
+    RawToRgb(pRaw.get(), frame.fov, frame.nBayerMode, frame.nBitCount, pBuffer);
     return RET_SUCCESS;
 }
 

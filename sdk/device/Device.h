@@ -22,6 +22,24 @@
 //                held. Callers get it in the order they asked for it. After
 //                ZDQ_Close the calls that need the camera give
 //                RET_DEVICECLOSED in their turn (ControlledOnCamera).
+//                A capture or stream read takes two turns: one to set up (a
+//                running preview pauses, the capture window is programmed,
+//                the capture copies the record, modes and bit count its
+//                read and conversion go by) and one to wind down (after the
+//                last of the captures that read at once the preview window
+//                comes back and a preview they paused runs on). It holds
+//                none while its frame is read and a failed read recovers,
+//                so no call waits here for its time-out or recovery. The
+//                calls that change the frames the camera sends or end a
+//                read (preview start and stop, window sets, the 16-bit
+//                switch, trigger writes, the ring size, frame making) wait
+//                for the captures that read, with their turn given up
+//                meanwhile, at most two capture time-outs and a second; a
+//                capture that would set up while such a call waits lets it
+//                go first (ControlledChange). Dark and flat-field frame
+//                making and the clipboard capture keep their turn from the
+//                first capture to the last, the reads included, so their
+//                window and sizes stay theirs.
 //   E callback   CallbackLock(): the preview callbacks and their contexts,
 //                the recording object.
 //   C Bayer      BayerLock(): raw to RGB conversion, the bitmap record (frame
@@ -41,13 +59,16 @@
 //                flip and mirror among them).
 //   LUT          m_LutLock: the LUT copies and their downloads.
 //   A bus        BusLock(), the transport's: frame reads (one read, at most a
-//                capture time-out), locked vendor requests, EEPROM pages, the
+//                capture time-out; the reads of captures and of the preview
+//                take turns here), locked vendor requests, EEPROM pages, the
 //                16-bit switch's register write and the emptying of the
 //                camera's frame buffer.
 //   records      m_FovMutex: the stored windows as the getters copy them;
 //                their writers take it inside B.
 //   Bayer mode   m_BayerModeMutex: the effective Bayer mode as it is worked
 //                out from the chosen mode and the flip and mirror flags.
+//   capture gate m_CaptureGateMutex: the captures that read and the changes
+//                that wait for them (taken with or without the control turn).
 // The transport's handle mutex guards the driver handle and the claim: the
 // open, the close, and the recovery's release and find of a camera that fell
 // off the bus hold it and take the bus lock inside it (to reset the frame
@@ -63,12 +84,14 @@
 // calibration) take the sensor lock before it.
 // Held while the application is called back: E and C around the preview
 // callbacks (the drawing thread); B around the AE and focus callbacks (the
-// raw post chain of the thread that catches the frame, with the control lock
-// as well when that is a capture).
+// raw post chain of the thread that catches the frame: a preview thread, or
+// the caller's thread in a capture, which holds no control turn there unless
+// it is one of dark or flat-field frame making or of the clipboard capture).
 #pragma once
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -283,9 +306,6 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     // Programs a record into the camera and makes it the active one; a
     // changed sensor window costs one dropped frame.
     int SelectFieldOfView(int nWhich);
-    // After a capture: the preview record is active again, and a preview
-    // that ran before the capture (nPreviewStateBefore 1) runs on.
-    void ResumeAfterCapture(int nPreviewStateBefore);
     // Catches and discards one frame of a record (not in triggered modes).
     int DropOneFrame(int nWhich);
     // Writes a record with its derived sizes (the preview record also sizes
@@ -327,10 +347,14 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     // 16-bit samples to one byte each, in place: through the LUT while the
     // camera's LUT is on, else by the ADC resolution and sensitivity mode.
     void Pack16To8(uint8_t* pFrame, uint32_t nPixels) const;
-    // A raw frame to the output format: under the Bayer lock, raw frames are
-    // copied and colour ones demosaiced and post-processed.
-    int RawToRgb(const uint8_t* pRaw, int nWidth, int nHeight, int nBitCount, uint8_t* pOut,
-                 bool bPreview8);
+    // A captured raw frame of record fov to colour output by a Bayer mode and
+    // bit count, all as the capture took them in its turn: demosaiced and
+    // post-processed under the Bayer lock (16-bit samples by the record).
+    int RawToRgb(const uint8_t* pRaw, const FieldOfView& fov, int nBayerMode, int nBitCount,
+                 uint8_t* pOut);
+    // An 8-bit raw frame to the output format as it is now (the caller holds
+    // the Bayer lock): copied in raw output, else demosaiced and
+    // post-processed.
     int RawToRgb8(const uint8_t* pRaw, int nWidth, int nHeight, int nBitCount, uint8_t* pOut);
     // The colour post chain of a demosaiced frame.
     int RgbPostProcess(uint8_t* pRgb, int nWidth, int nHeight, int nBitCount);
@@ -566,7 +590,9 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     // Asks the catching thread of a running preview to stop catching and
     // waits for it to park between two frames (two capture time-outs and a
     // second at most; RET_FAIL and the preview runs on when it did not);
-    // ResumePreview lets it run on.
+    // ResumePreview lets it run on. While captures read, a resume takes
+    // effect after the last of them, and a pause keeps the preview paused
+    // after them.
     int PausePreview();
     int ResumePreview();
 
@@ -659,6 +685,34 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     int ControlledOnCamera(Operation&& operation) {
         return Controlled([&] { return m_bClosedByOwner ? RET_DEVICECLOSED : operation(); });
     }
+    // The same for a call that changes the frames the camera sends or ends a
+    // frame read (preview starts and stops, window sets, the 16-bit switch,
+    // trigger writes, the ring size, frame making): it runs after the
+    // captures that read have read. It waits for them without holding its
+    // turn, at most two capture time-outs and a second (then it runs
+    // anyway), and captures that would set up meanwhile wait for it.
+    template <typename Operation>
+    int ControlledChange(Operation&& operation) {
+        if (OnPreviewThread()) {
+            return RET_STREAMNOTSTOP;
+        }
+        std::unique_lock<CTurnLock> control(m_ControlLock, std::defer_lock);
+        TakeTurnAfterReads(control);
+        return operation();
+    }
+    template <typename Operation>
+    int ControlledChangeOnCamera(Operation&& operation) {
+        return ControlledChange([&] { return m_bClosedByOwner ? RET_DEVICECLOSED : operation(); });
+    }
+    // Takes the turn into control: for a change, once no capture reads (or
+    // the wait ended); for a capture's set-up, once no change waits for
+    // reads to end (or the wait ended). A thread that holds the turn already
+    // takes it at once: its outer call waited.
+    void TakeTurnAfterReads(std::unique_lock<CTurnLock>& control);
+    void TakeTurnForCapture(std::unique_lock<CTurnLock>& control);
+    // Two capture time-outs and a second: how long a pause waits for the
+    // preview's read, a change for the captures' reads.
+    uint32_t ReadWaitBoundMs() const;
     // Starts the preview again after a stop around a change; a preview that
     // was paused (nStatusBefore) is paused again once a frame of the new
     // stream is shown.
@@ -674,6 +728,7 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     int StartParallelEngine();
     int StopParallelEngine(bool bRestoreCapture);
     int PauseEngine();
+    int ResumeEngine();
     void ParallelCaptureThread();
     void ParallelShowThread();
     // Makes a caught preview frame the shown one: converted into the RGB
@@ -695,11 +750,29 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     // Which driver read catches a frame: the plain read, the stream read, or
     // the stream read that reports the bytes received.
     enum class FrameRead { Plain, Stream, StreamCounted };
-    // Runs a catch with the capture record active: under the control lock,
-    // pausing a running preview around it.
-    template <typename Catch>
-    int CaptureInCaptureWindow(Catch&& catchFrame);
-    int CatchForCapture(CaptureKind kind, uint8_t* pBuffer, FrameRead read, int* pBytesRead);
+    // What a capture reads and converts by, taken in its turn: the record
+    // its buffer was sized for, the output mode, the effective Bayer mode and
+    // the output bit count.
+    struct CaptureFrame {
+        FieldOfView fov = {};
+        int nOutputMode = kOutputRaw;
+        int nBayerMode = 0;
+        int nBitCount = 8;
+    };
+    // A capture or stream read with the capture record active. It takes its
+    // turn in the control order to set up (BeginCapture: a running preview
+    // pauses, the capture record is programmed, the frame's copy taken) and
+    // to wind down (EndCapture), not while the frame is read and a failed
+    // read recovers.
+    int CaptureInCaptureWindow(CaptureKind kind, uint8_t* pBuffer, FrameRead read, int* pBytesRead,
+                               bool bEmptyFirst);
+    int BeginCapture(bool bEmptyFirst, CaptureFrame& frame);
+    // After the last of the captures that read at once: the preview record
+    // is active again under a preview that is not stopped, and a preview
+    // that a capture paused (or that was asked to resume meanwhile) runs on.
+    void EndCapture();
+    int CatchForCapture(CaptureKind kind, uint8_t* pBuffer, FrameRead read, int* pBytesRead,
+                        const CaptureFrame& frame);
     int CatchRawData(uint8_t* pBuffer, const FieldOfView& fov, bool bPreview8, FrameRead read,
                      int* pBytesRead);
     int CatchFrame(uint8_t* pBuffer, uint32_t nBytes, FrameRead read, int* pBytesRead);
@@ -813,9 +886,9 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     std::atomic<int> m_nBayerModeEffective{0};
     std::mutex m_BayerModeMutex;
     std::atomic<int> m_nFilterMode{5};  // read by the preview per frame
-    // Written in the control order and under the Bayer lock; a capture reads
-    // it with the control lock held, the preview threads under the Bayer
-    // lock, once per frame.
+    // Written in the control order and under the Bayer lock; a capture takes
+    // it in its turn, the preview threads read it under the Bayer lock, once
+    // per frame.
     std::atomic<int> m_nOutputMode{kOutputRaw};
     std::unique_ptr<PlatBitmapInfo> m_pBitmapInfo;
     FieldOfView m_Fov[2] = {};
@@ -856,6 +929,15 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     // Line sensors: split the interleaved segments of each row.
     std::atomic<uint8_t> m_bySplitSegment{0};
     PreviewState m_Preview;
+    // Captures between their set-up and their wind-down (changed in the
+    // control order and under the gate mutex), changes that wait for them
+    // to end (under the gate mutex), and whether the preview runs on after
+    // the last capture (in the control order).
+    std::mutex m_CaptureGateMutex;
+    std::condition_variable m_CaptureGateChanged;
+    int m_nCapturesReading = 0;
+    int m_nChangesWaiting = 0;
+    bool m_bResumeAfterCaptures = false;
     float m_fPreviousExposureTime = SensorState::kDefaultExposureTimeMs;
     DeviceCapability m_Capability;
     CUsbTransport m_Transport{m_pLog};

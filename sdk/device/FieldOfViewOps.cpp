@@ -80,7 +80,7 @@ int CDevice::AdjustFieldOfView(int& nColStart, int& nRowStart, int& nColSize, in
 
 int CDevice::CaptureSetFieldOfView(int nColStart, int nRowStart, int nColSize, int nRowSize,
                                    int nAmCol, int nAmRow) {
-    return Controlled([&] {
+    return ControlledChange([&] {
         return CaptureSetFieldOfView(nColStart, nRowStart, nColSize, nRowSize, nAmCol, nAmRow,
                                      m_Fov[kCaptureFov].usMultiFrameNum);
     });
@@ -88,7 +88,7 @@ int CDevice::CaptureSetFieldOfView(int nColStart, int nRowStart, int nColSize, i
 
 int CDevice::PreviewSetFieldOfView(int nColStart, int nRowStart, int nColSize, int nRowSize,
                                    int nAmCol, int nAmRow) {
-    return Controlled([&] {
+    return ControlledChange([&] {
         return PreviewSetFieldOfView(nColStart, nRowStart, nColSize, nRowSize, nAmCol, nAmRow,
                                      m_Fov[kPreviewFov].usMultiFrameNum);
     });
@@ -96,7 +96,7 @@ int CDevice::PreviewSetFieldOfView(int nColStart, int nRowStart, int nColSize, i
 
 int CDevice::CaptureSetFieldOfView(int nColStart, int nRowStart, int nColSize, int nRowSize,
                                    int nAmCol, int nAmRow, uint16_t usMultiFrameNum) {
-    return Controlled([&] {
+    return ControlledChange([&] {
         int nRet = AdjustFieldOfView(nColStart, nRowStart, nColSize, nRowSize, nAmCol, nAmRow,
                                      usMultiFrameNum);
         if (nRet != RET_SUCCESS) {
@@ -119,7 +119,7 @@ int CDevice::CaptureSetFieldOfView(int nColStart, int nRowStart, int nColSize, i
 
 int CDevice::PreviewSetFieldOfView(int nColStart, int nRowStart, int nColSize, int nRowSize,
                                    int nAmCol, int nAmRow, uint16_t usMultiFrameNum) {
-    return Controlled([&] {
+    return ControlledChange([&] {
         int nRet = AdjustFieldOfView(nColStart, nRowStart, nColSize, nRowSize, nAmCol, nAmRow,
                                      usMultiFrameNum);
         if (nRet != RET_SUCCESS) {
@@ -215,15 +215,6 @@ int CDevice::SelectFieldOfView(int nWhich) {
         DropOneFrame(nWhich);
     }
     return nRet;
-}
-
-void CDevice::ResumeAfterCapture(int nPreviewStateBefore) {
-    SelectFieldOfView(kPreviewFov);
-    if (nPreviewStateBefore == PreviewState::kRunning &&
-        m_Preview.nStatus == PreviewState::kPaused) {
-        m_Preview.pause.Resume();
-        m_Preview.nStatus = PreviewState::kRunning;
-    }
 }
 
 int CDevice::DropOneFrame(int nWhich) {

@@ -71,7 +71,7 @@ bool CDevice::AnyFlatFieldCorrectionOn() {
 // Both run under the control lock from the first check to the last frame:
 // the window they set stays the one the captures read.
 int CDevice::MakeDarkFrame(int nFrames) {
-    return ControlledOnCamera([&] {
+    return ControlledChangeOnCamera([&] {
         if (AnyFlatFieldCorrectionOn()) {
             return RET_ILLEGALOPERATION;
         }
@@ -96,7 +96,7 @@ int CDevice::MakeDarkFrame(int nFrames) {
 }
 
 int CDevice::MakeFlatFieldFrame(int nFrames) {
-    return ControlledOnCamera([&] {
+    return ControlledChangeOnCamera([&] {
         if (AnyFlatFieldCorrectionOn()) {
             return RET_ILLEGALOPERATION;
         }

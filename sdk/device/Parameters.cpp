@@ -373,7 +373,7 @@ int CDevice::ProcessSaturationSet(int nValue) {
 }
 
 int CDevice::SetData16Bits(bool bOn) {
-    return Controlled([&] {
+    return ControlledChange([&] {
         if (!m_Capability.Has(FpgaCap::bm16BitsTransfer)) {
             return RET_NOTSUPPORT;
         }

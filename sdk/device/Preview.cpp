@@ -98,7 +98,8 @@ int CDevice::RestartPreview(bool bParallel, int nStatusBefore) {
     while (m_Preview.nShownTotal == 0 && plat::TickCount() - dwStart < dwBound) {
         plat::SleepMs(kFirstFramePollMs);
     }
-    return PausePreview();
+    // In the caller's turn; a preview that captures paused runs on after them.
+    return PauseEngine();
 }
 
 void CDevice::AbandonPreviewStart(int nActiveFovBefore) {
@@ -182,7 +183,7 @@ void CDevice::JoinPreviewThread(plat::Thread& thread, uint32_t nTimeOutMs,
 }
 
 int CDevice::StartPreviewSerial() {
-    return ControlledOnCamera([this] {
+    return ControlledChangeOnCamera([this] {
         LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::++StartPreviewSerial.");
         if (!m_pBitmapInfo || m_Preview.serialThread.Running() ||
             m_Preview.nStatus != PreviewState::kStopped) {
@@ -241,7 +242,7 @@ void CDevice::SerialPreviewThread() {
 }
 
 int CDevice::StopPreviewSerial(bool bRestoreCapture) {
-    return Controlled([&] { return StopSerialEngine(bRestoreCapture); });
+    return ControlledChange([&] { return StopSerialEngine(bRestoreCapture); });
 }
 
 int CDevice::StopSerialEngine(bool bRestoreCapture) {
@@ -276,7 +277,7 @@ int CDevice::StopSerialEngine(bool bRestoreCapture) {
 }
 
 int CDevice::StartPreviewParallel() {
-    return ControlledOnCamera([this] { return StartParallelEngine(); });
+    return ControlledChangeOnCamera([this] { return StartParallelEngine(); });
 }
 
 int CDevice::StartParallelEngine() {
@@ -398,7 +399,7 @@ void CDevice::TakeCaughtFrame(std::vector<uint8_t>& frame) {
 }
 
 int CDevice::StopPreviewParallel(bool bRestoreCapture) {
-    return Controlled([&] { return StopParallelEngine(bRestoreCapture); });
+    return ControlledChange([&] { return StopParallelEngine(bRestoreCapture); });
 }
 
 int CDevice::StopParallelEngine(bool bRestoreCapture) {
@@ -435,7 +436,11 @@ int CDevice::StopParallelEngine(bool bRestoreCapture) {
 }
 
 int CDevice::PausePreview() {
-    return Controlled([this] { return PauseEngine(); });
+    return Controlled([this] {
+        // Asked while captures read: the preview stays paused after them.
+        m_bResumeAfterCaptures = false;
+        return PauseEngine();
+    });
 }
 
 int CDevice::PauseEngine() {
@@ -447,15 +452,18 @@ int CDevice::PauseEngine() {
     }
     // The catching thread parks between two frames; a frame read and its
     // recovery run with no lock held that this call holds or waits for.
-    const uint64_t nWaitMs = std::min<uint64_t>(2 * uint64_t{CaptureTimeOut()} + kPauseSlackMs,
-                                                std::numeric_limits<uint32_t>::max());
-    const bool bAcknowledged = m_Preview.pause.Pause(static_cast<uint32_t>(nWaitMs));
+    const bool bAcknowledged = m_Preview.pause.Pause(ReadWaitBoundMs());
     m_Preview.nStatus = PreviewState::kPaused;
     if (!bAcknowledged) {
-        ResumePreview();
+        ResumeEngine();
         return RET_FAIL;
     }
     return RET_SUCCESS;
+}
+
+uint32_t CDevice::ReadWaitBoundMs() const {
+    return static_cast<uint32_t>(std::min<uint64_t>(2 * uint64_t{CaptureTimeOut()} + kPauseSlackMs,
+                                                    std::numeric_limits<uint32_t>::max()));
 }
 
 int CDevice::ResumePreview() {
@@ -463,10 +471,19 @@ int CDevice::ResumePreview() {
         if (m_Preview.nStatus != PreviewState::kPaused) {
             return RET_ILLEGALOPERATION;
         }
-        m_Preview.pause.Resume();
-        m_Preview.nStatus = PreviewState::kRunning;
-        return RET_SUCCESS;
+        if (m_nCapturesReading > 0) {
+            // Captures read: the preview runs on after the last of them.
+            m_bResumeAfterCaptures = true;
+            return RET_SUCCESS;
+        }
+        return ResumeEngine();
     });
+}
+
+int CDevice::ResumeEngine() {
+    m_Preview.pause.Resume();
+    m_Preview.nStatus = PreviewState::kRunning;
+    return RET_SUCCESS;
 }
 
 int CDevice::SetPreviewCallback(PreviewCallback pfCallback, void* pContext) {
@@ -496,7 +513,7 @@ PreviewState::Placement CDevice::PreviewPlacement() const {
 }
 
 int CDevice::SetBufferCount(int nCount) {
-    return Controlled([&] {
+    return ControlledChange([&] {
         const int n = nCount <= 0                              ? PreviewState::kDefaultBufferCount
                       : nCount > PreviewState::kMaxBufferCount ? PreviewState::kMaxBufferCount
                                                                : nCount;

@@ -119,17 +119,16 @@ void CDevice::Pack16To8(uint8_t* pFrame, uint32_t nPixels) const {
     PackSamplesShifted(pFrame, nPixels, nShift);
 }
 
-int CDevice::RawToRgb(const uint8_t* pRaw, int nWidth, int nHeight, int nBitCount, uint8_t* pOut,
-                      bool bPreview8) {
+int CDevice::RawToRgb(const uint8_t* pRaw, const FieldOfView& fov, int nBayerMode, int nBitCount,
+                      uint8_t* pOut) {
     plat::CriticalSectionLock bayer(m_BayerLock);
-    if (bPreview8 || !Data16BitsOn()) {
-        return RawToRgb8(pRaw, nWidth, nHeight, nBitCount, pOut);
+    // The record's own sample size, which sized the raw frame.
+    if (fov.ulTotalBytes > fov.ulTotalPixels) {
+        return BayerToRgb16(nBayerMode, pRaw, fov.nWidth, fov.nHeight, pOut);
     }
-    if (m_nOutputMode != kOutputRaw) {
-        return BayerToRgb16(m_nBayerModeEffective, pRaw, nWidth, nHeight, pOut);
-    }
-    std::memcpy(pOut, pRaw, static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight) * 2);
-    return RET_SUCCESS;
+    const int nRet = BayerToRgb8(nBayerMode, m_nFilterMode, pRaw, fov.nWidth, fov.nHeight, pOut);
+    RgbPostProcess(pOut, fov.nWidth, fov.nHeight, nBitCount);
+    return nRet;
 }
 
 int CDevice::RawToRgb8(const uint8_t* pRaw, int nWidth, int nHeight, int nBitCount, uint8_t* pOut) {

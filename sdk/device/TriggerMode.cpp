@@ -16,7 +16,7 @@ constexpr uint32_t kAfterModeChangeMs = 10;
 }  // namespace
 
 int CDevice::TriggerModeSet(int nMode) {
-    return Controlled([&] {
+    return ControlledChange([&] {
         static const CapField* const kNeeds[5] = {
             nullptr, &FpgaCap::bmTriggerModeExternal, &FpgaCap::bmTriggerModeSoftware,
             &FpgaCap::bmTriggerModeFixedFrameRate, &FpgaCap::bmTriggerModeHighLowFixFramerate};
@@ -49,7 +49,7 @@ int CDevice::TriggerModeGet(int* pMode) const {
 }
 
 int CDevice::TriggerMethodSet(int nMethod) {
-    return Controlled([&] {
+    return ControlledChange([&] {
         static const CapField* const kNeeds[4] = {
             &FpgaCap::bmTriggerMethodNegedge, &FpgaCap::bmTriggerMethodPosedge,
             &FpgaCap::bmTriggerMethodHig, &FpgaCap::bmTriggerMethodLow};
@@ -63,7 +63,7 @@ int CDevice::TriggerMethodSet(int nMethod) {
 }
 
 int CDevice::ModeChangeWrite(int nRegister, uint16_t wMask, uint16_t wBits, bool bSkipWhenEqual) {
-    return Controlled([&] {
+    return ControlledChange([&] {
         wBits &= wMask;
         const uint16_t wShadow = m_Fpga.Shadow(nRegister);
         if (bSkipWhenEqual && (wShadow & wMask) == wBits) {

@@ -29,6 +29,11 @@ class CTurnLock {
         m_owner = self;
         m_nDepth = 1;
     }
+    // True on the thread that holds it.
+    bool HeldByThisThread() {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_nDepth > 0 && m_owner == std::this_thread::get_id();
+    }
     void unlock() {
         std::lock_guard<std::mutex> guard(m_mutex);
         if (--m_nDepth == 0) {

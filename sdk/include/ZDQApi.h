@@ -17,8 +17,19 @@
  * switch (ZDQ_SetData16Bits), the trigger mode and method, the fixed frame
  * rate, the line-scan start registers, the ring size, the Bayer and output
  * modes (ZDQ_BayerSetMode, ZDQ_PreviewSetMode), the flat-field window,
- * switches and file load, dark and flat-field frame making and every
- * capture. A stop while another stop runs waits for it and then returns 1.
+ * switches and file load, dark and flat-field frame making, and every
+ * capture and stream read for its start (the preview pauses, the capture
+ * window is set) and its end. A capture does not keep its turn while it
+ * waits for its frame or recovers the camera after a failed read, so a call
+ * behind it does not wait for that; the frame reads of one camera take
+ * turns among themselves, one read at a time. The calls of the list that
+ * change the frames the camera sends (preview start and stop, window sets,
+ * the 16-bit switch, the trigger mode and method, the ring size, dark and
+ * flat-field frame making) wait for the captures that read to end, at most
+ * two capture time-outs plus 1 s, without holding up the calls behind them.
+ * Dark and flat-field frame making and ZDQ_CaptureRgbDataToClipboard keep
+ * their turn to the end. A stop while another stop runs waits for it and
+ * then returns 1.
  * Parameter setters (exposure, gain, gamma and the like) run beside them and
  * beside a running preview. Switches that share one register of the camera
  * (LUT, gamma LUT, sensitivity, bad pixels, the trigger bits, 16-bit data,
@@ -508,7 +519,10 @@ ZDQ_API int ZDQ_CaptureGetSizeExEx(int nIndex, int* pWidth, int* pHeight, int* p
 
 /* One frame of the capture window into pBuffer, a capture buffer as stated
  * at ZDQ_CaptureGetSizeExEx. A running preview pauses around the capture
- * (RET_FAIL, nothing captured, when it cannot be paused: ZDQ_PreviewPause). Rgb
+ * (RET_FAIL, nothing captured, when it cannot be paused: ZDQ_PreviewPause);
+ * while captures of several threads read it stays paused until the last of
+ * them has read. The frame comes in the window and format the capture
+ * started with. Rgb
  * forms deliver the output format: raw bytes in output mode 0
  * (ZDQ_PreviewSetMode), in which a monochrome camera opens; in output mode 1
  * the frame demosaiced by the Bayer mode, on a monochrome camera as well.
@@ -735,7 +749,9 @@ ZDQ_API int ZDQ_PreviewStartEx(int nIndex, bool bStart, bool bParallel);
  * RET_ILLEGALOPERATION to resume a preview that is not paused. A pause waits
  * for the preview to finish the frame it is reading (and the recovery of a
  * failed read), at most two capture time-outs plus 1 s; when it did not
- * finish by then the pause gives RET_FAIL and the preview runs on. */
+ * finish by then the pause gives RET_FAIL and the preview runs on. While
+ * captures read, a resume takes effect after the last of them and a pause
+ * keeps the preview paused after them. */
 ZDQ_API int ZDQ_PreviewPause(int nIndex, bool bPause);
 /* 0 stopped, 1 running, 2 paused; and the engine of the last start. */
 ZDQ_API int ZDQ_PreviewGetStatus(int nIndex, int* pStatus);

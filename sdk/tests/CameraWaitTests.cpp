@@ -5,7 +5,11 @@
 // returns within two capture time-outs plus a second: the flat-field save,
 // dark-frame making (which pauses the preview for its capture), getters and
 // setters. And a pause of a preview whose reads outlast a short time-out
-// holds.
+// holds. Captures and stream reads of several threads while no frame comes
+// wait for the bus and their own recovery only, and calls of the control
+// order do not wait for them; a preview they paused stays paused until the
+// last has read; a window or format changed while one reads leaves its
+// buffer alone.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -187,6 +191,238 @@ TEST_P(ShortTimeOutPauseTest, APauseHoldsWhileReadsOutlastTheTimeOut) {
 INSTANTIATE_TEST_SUITE_P(Engines, ShortTimeOutPauseTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "Parallel" : "Serial");
+                         });
+
+// Calls timed each on its own thread for kRunTime: the calls each made and
+// its longest, as one line of figures.
+struct CallFigures {
+    std::vector<int> nCalls;
+    std::vector<int64_t> nLongestMs;
+    std::string text;
+};
+
+CallFigures RunCallers(const std::vector<Caller>& callers) {
+    std::vector<Clock::duration> longest(callers.size(), Clock::duration::zero());
+    CallFigures figures{
+        std::vector<int>(callers.size(), 0), std::vector<int64_t>(callers.size(), 0), {}};
+    const Clock::time_point end = Clock::now() + kRunTime;
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < callers.size(); ++i) {
+        threads.emplace_back([&, i] {
+            while (Clock::now() < end) {
+                const Clock::time_point start = Clock::now();
+                callers[i].call();
+                longest[i] = std::max(longest[i], Clock::now() - start);
+                ++figures.nCalls[i];
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (size_t i = 0; i < callers.size(); ++i) {
+        figures.nLongestMs[i] =
+            std::chrono::duration_cast<std::chrono::milliseconds>(longest[i]).count();
+        figures.text += std::string(callers[i].pszName) + ": " + std::to_string(figures.nCalls[i]) +
+                        " calls, longest " + std::to_string(figures.nLongestMs[i]) + " ms; ";
+    }
+    return figures;
+}
+
+// Captures and stream reads while no frame comes (the external trigger mode
+// without a trigger): each read times out and recovers the camera.
+class CaptureWithoutFramesTest : public OpenedCameraTest {
+  protected:
+    void OpenTriggeredCamera(int nTimeOutMs, bool bRecover) {
+        MlSimProfile profile = CameraProfile(kType2592WithFpga);
+        profile.timing = MLSIM_TIMING_REALTIME;
+        CDevice& device = Open(profile);
+        device.Capability().Set(FpgaCap::bmTriggerModeExternal, 1);
+        ASSERT_EQ(ZDQ_CaptureSetFieldOfView(0, 0, 0, kWidth, kHeight, 0, 0), RET_SUCCESS);
+        ASSERT_EQ(ZDQ_PreviewSetFieldOfView(0, 0, 0, kWidth, kHeight, 0, 0), RET_SUCCESS);
+        ASSERT_EQ(ZDQ_CaptureSetTimeOutEx(0, nTimeOutMs, bRecover), RET_SUCCESS);
+        ASSERT_EQ(ZDQ_TriggerModeSet(0, 1), RET_SUCCESS);
+    }
+};
+
+// Three readers at once beside two setters of the control order. The
+// readers take turns only for the bus: one waits for the reads of the other
+// two, its own read and its own recovery, never for another's recovery.
+// Setters that leave the frames alone wait for no read; setters that change
+// them wait for the reads in progress (two capture time-outs and a second at
+// most) without holding up the calls behind them.
+constexpr size_t kReaders = 3;
+constexpr int64_t kSlackMs = 400;
+constexpr int64_t kReadersMs = int64_t{kReaders} * kTimeOutMs + CBusControl::kRecoverPauseMs;
+
+struct QueueCase {
+    const char* pszName;
+    Caller setters[2];
+    int64_t nReaderBoundMs;
+    int64_t nSetterBoundMs;
+};
+
+class CaptureQueueTest : public CaptureWithoutFramesTest,
+                         public ::testing::WithParamInterface<QueueCase> {};
+
+TEST_P(CaptureQueueTest, EachCallWaitsForTheReadsAheadOfItOnly) {
+    const QueueCase& param = GetParam();
+    OpenTriggeredCamera(kTimeOutMs, true);
+    const size_t nBytes = static_cast<size_t>(kWidth) * kHeight;
+    std::vector<std::vector<uint8_t>> buffers(kReaders, std::vector<uint8_t>(nBytes));
+    const std::vector<Caller> callers = {
+        {"CaptureRawData", [&] { return ZDQ_CaptureRawData(0, buffers[0].data()); }},
+        {"CaptureRgbData", [&] { return ZDQ_CaptureRgbData(0, buffers[1].data()); }},
+        {"StreamReadRawDataEx",
+         [&] {
+             int nRead = 0;
+             return ZDQ_StreamReadRawDataEx(0, buffers[2].data(), &nRead);
+         }},
+        param.setters[0],
+        param.setters[1],
+    };
+    const CallFigures figures = RunCallers(callers);
+    std::printf("%s: %s\n", param.pszName, figures.text.c_str());
+    for (size_t i = 0; i < callers.size(); ++i) {
+        EXPECT_GT(figures.nCalls[i], 1) << figures.text;
+        EXPECT_LE(figures.nLongestMs[i], i < kReaders ? param.nReaderBoundMs : param.nSetterBoundMs)
+            << callers[i].pszName << "; " << figures.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setters, CaptureQueueTest,
+    ::testing::Values(
+        QueueCase{"FramesKept",
+                  {{"BayerSetMode", [] { return ZDQ_BayerSetMode(0, 0); }},
+                   {"SetFlatFieldCorrectionFieldOfView",
+                    [] {
+                        return ZDQ_SetFlatFieldCorrectionFieldOfView(0, 0, 0, kWidth, kHeight, 0, 0,
+                                                                     1);
+                    }}},
+                  kReadersMs + kSlackMs,
+                  kTimeOutMs + kSlackMs},
+        // A reader may first let a setter go, which waits for the reads
+        // in progress.
+        QueueCase{"FramesChanged",
+                  {{"CaptureSetFieldOfView",
+                    [] { return ZDQ_CaptureSetFieldOfView(0, 0, 0, kWidth, kHeight, 0, 0); }},
+                   {"SetData16Bits", [] { return ZDQ_SetData16Bits(0, false); }}},
+                  kWaitBoundMs + kReadersMs + kSlackMs,
+                  kWaitBoundMs + kSlackMs}),
+    [](const ::testing::TestParamInfo<QueueCase>& info) {
+        return std::string(info.param.pszName);
+    });
+
+// Two captures read at once under a running preview: it stays paused until
+// the second has read. A resume asked meanwhile lets it run on only then; a
+// pause asked meanwhile keeps it paused.
+enum class Meanwhile { Nothing, Resume, Pause };
+
+struct OverlapCase {
+    Meanwhile meanwhile;
+    int nStatusAfter;
+    const char* pszName;
+};
+
+class OverlappingCapturesTest : public CaptureWithoutFramesTest,
+                                public ::testing::WithParamInterface<OverlapCase> {};
+
+TEST_P(OverlappingCapturesTest, ThePreviewStaysPausedUntilTheLastHasRead) {
+    const OverlapCase param = GetParam();
+    OpenTriggeredCamera(kTimeOutMs, false);
+    ASSERT_EQ(ZDQ_PreviewStartEx(0, true, false), RET_SUCCESS);
+    const size_t nBytes = static_cast<size_t>(kWidth) * kHeight;
+    std::vector<std::vector<uint8_t>> buffers(2, std::vector<uint8_t>(nBytes));
+    std::atomic<int> nDone{0};
+    std::atomic<int> nStatusAtFirst{-1};
+    std::vector<std::thread> threads;
+    for (std::vector<uint8_t>& buffer : buffers) {
+        threads.emplace_back([&] {
+            EXPECT_NE(ZDQ_CaptureRawData(0, buffer.data()), RET_SUCCESS);  // no frame comes
+            if (nDone.fetch_add(1) == 0) {
+                int nStatus = 0;
+                ZDQ_PreviewGetStatus(0, &nStatus);
+                nStatusAtFirst = nStatus;
+            }
+        });
+    }
+    int nStatus = 0;
+    EXPECT_TRUE(
+        WaitFor([&] { return ZDQ_PreviewGetStatus(0, &nStatus) == RET_SUCCESS && nStatus == 2; }));
+    if (param.meanwhile != Meanwhile::Nothing) {
+        EXPECT_EQ(ZDQ_PreviewPause(0, param.meanwhile == Meanwhile::Pause), RET_SUCCESS);
+        ZDQ_PreviewGetStatus(0, &nStatus);
+        EXPECT_EQ(nStatus, 2);
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(nStatusAtFirst, 2);
+    ZDQ_PreviewGetStatus(0, &nStatus);
+    EXPECT_EQ(nStatus, param.nStatusAfter);
+    EXPECT_EQ(ZDQ_PreviewStartEx(0, false, false), RET_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, OverlappingCapturesTest,
+                         ::testing::Values(OverlapCase{Meanwhile::Nothing, 1, "Nothing"},
+                                           OverlapCase{Meanwhile::Resume, 1, "Resume"},
+                                           OverlapCase{Meanwhile::Pause, 2, "Pause"}),
+                         [](const ::testing::TestParamInfo<OverlapCase>& info) {
+                             return std::string(info.param.pszName);
+                         });
+
+// A call of the control order while a capture waits for its frame: one
+// that changes only the format (a Bayer mode of another bit count) runs at
+// once, and the frame still comes in the format the capture was set up with
+// (the caller's buffer is sized exactly for it); one that changes the frames
+// (a smaller window) waits until the capture has read.
+struct ChangeCase {
+    const char* pszName;
+    int (*change)();
+    bool bWaitsForTheRead;
+};
+
+class ChangeWhileReadingTest : public CaptureWithoutFramesTest,
+                               public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChangeWhileReadingTest, TheCaptureGetsTheFrameItWasSetUpFor) {
+    const ChangeCase param = GetParam();
+    constexpr int kLongTimeOutMs = 3000;
+    constexpr auto kSettle = std::chrono::milliseconds(300);
+    OpenTriggeredCamera(kLongTimeOutMs, false);
+    ASSERT_EQ(ZDQ_PreviewSetMode(0, 1), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_BayerSetMode(0, 0), RET_SUCCESS);
+    int nWidth = 0, nHeight = 0, nBitCount = 0;
+    ASSERT_EQ(ZDQ_CaptureGetSizeEx(0, &nWidth, &nHeight, &nBitCount), RET_SUCCESS);
+    ASSERT_EQ(nBitCount, 24);
+    std::vector<uint8_t> buffer(static_cast<size_t>(nWidth) * nHeight * 3);
+    std::atomic<int> nCaptured{0};
+    std::thread capture([&] { nCaptured = ZDQ_CaptureRgbData(0, buffer.data()); });
+    std::this_thread::sleep_for(kSettle);  // the capture reads
+    std::atomic<int> nChanged{0};
+    std::thread change([&] { nChanged = param.change(); });
+    std::this_thread::sleep_for(kSettle);
+    EXPECT_EQ(nChanged == 0, param.bWaitsForTheRead);
+    EXPECT_EQ(mlsim_trigger(0), 1);
+    capture.join();
+    change.join();
+    EXPECT_EQ(nCaptured, RET_SUCCESS);
+    EXPECT_EQ(nChanged, RET_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangeWhileReadingTest,
+                         ::testing::Values(ChangeCase{"BayerModeOf32Bits",
+                                                      [] { return ZDQ_BayerSetMode(0, 8); }, false},
+                                           ChangeCase{"SmallerWindow",
+                                                      [] {
+                                                          return ZDQ_CaptureSetFieldOfView(
+                                                              0, 0, 0, kWidth / 2, kHeight / 2, 0,
+                                                              0);
+                                                      },
+                                                      true}),
+                         [](const ::testing::TestParamInfo<ChangeCase>& info) {
+                             return std::string(info.param.pszName);
                          });
 
 }  // namespace
