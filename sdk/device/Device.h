@@ -69,6 +69,9 @@
 //                out from the chosen mode and the flip and mirror flags.
 //   capture gate m_CaptureGateMutex: the captures that read and the changes
 //                that wait for them (taken with or without the control turn).
+// The 3D family's order (In3DOrder) comes before every lock above: a call of
+// that family holds it throughout, and nothing that holds a lock of the
+// device takes it.
 // The transport's handle mutex guards the driver handle and the claim: the
 // open, the close, and the recovery's release and find of a camera that fell
 // off the bus hold it and take the bus lock inside it (to reset the frame
