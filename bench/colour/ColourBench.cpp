@@ -226,9 +226,11 @@ void BM_ColourFrameInTheSdk(benchmark::State& state) {
     ZDQ_ColorCorrectionSet(0, 1);
     ZDQ_ProcessSaturationSet(0, 40);
     ZDQ_HueSaturationSetEnable(0, true);
-    pDevice->RawToRgb(raw.data(), kWidth, kHeight, 24, rgb.data(), true);  // the cubes are built
+    const FieldOfView fov = pDevice->Fov(kCaptureFov);
+    const int nBayerMode = pDevice->BayerModeEffective();
+    pDevice->RawToRgb(raw.data(), fov, nBayerMode, 24, rgb.data());  // the cubes are built
     for (auto _ : state) {
-        pDevice->RawToRgb(raw.data(), kWidth, kHeight, 24, rgb.data(), true);
+        pDevice->RawToRgb(raw.data(), fov, nBayerMode, 24, rgb.data());
         benchmark::DoNotOptimize(rgb.data());
     }
     state.counters["frames_per_s"] =
