@@ -426,7 +426,8 @@ ZDQ_API int ZDQ_GetADCResolution(int nIndex, int* pBits);
 /* 16-bit pixel data (RET_NOTSUPPORT where the camera cannot send it). While
  * it is on, every sample of a captured frame, raw or colour, takes two bytes:
  * size the capture buffer by ZDQ_CaptureGetSizeExEx. The preview's frames
- * stay 8 bits a sample. A running preview restarts around the switch. */
+ * stay 8 bits a sample. A running preview restarts around the switch; while
+ * a 3D acquisition runs, switching it on gives RET_ILLEGALOPERATION. */
 ZDQ_API int ZDQ_SetData16Bits(int nIndex, bool bOn);
 ZDQ_API int ZDQ_GetData16Bits(int nIndex, bool* pbOn);
 /* Whether the camera offers a function (numbers 0 .. 57). */
