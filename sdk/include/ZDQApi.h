@@ -241,7 +241,8 @@ ZDQ_API int ZDQ_ResetDevice(int nIndex);
 ZDQ_API int ZDQ_ReconnectDevice(int nIndex);
 ZDQ_API int ZDQ_SendPktEnd(int nIndex);
 /* EEPROM: its type (0 .. 7), single bytes at 16-bit or 32-bit addresses and
- * blocks (split at 256-byte pages; a failed page ends the transfer). */
+ * blocks (split at 256-byte pages; a failed page ends the transfer; a block
+ * that runs past address 0xFFFFFFFF gives RET_PARAMERROR). */
 ZDQ_API int ZDQ_EEPROMTypeGet(int nIndex, int* pType);
 ZDQ_API int ZDQ_WrEEPROM(int nIndex, unsigned short wAddress, unsigned char byValue);
 ZDQ_API int ZDQ_RdEEPROM(int nIndex, unsigned short wAddress, unsigned char* pValue);
