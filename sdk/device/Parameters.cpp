@@ -380,6 +380,11 @@ int CDevice::SetData16Bits(bool bOn) {
         if (bOn == ((m_Fpga.WorkingMode() & WORKINGMODE_16BIT_DATA) != 0)) {
             return RET_SUCCESS;
         }
+        if (Acquiring3D()) {
+            // The 3D acquisition catches 8-bit frames into a ring sized for
+            // them when it started.
+            return RET_ILLEGALOPERATION;
+        }
         // Frames change size: a running or paused preview stops around the
         // switch, so its buffers are sized again, and comes back as it was.
         const int nStatusBefore = m_Preview.nStatus;

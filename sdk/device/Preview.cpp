@@ -60,6 +60,16 @@ bool Allocate(std::vector<uint8_t>& buffer, size_t nBytes) {
     }
 }
 
+// Bytes of each buffer a preview catches its frames into and shows them
+// from: a frame of the record as caught, and no fewer than the frame as it
+// is drawn. A raw frame is drawn from the buffer it was caught into, as a
+// bitmap of 8-bit pixels whose rows are padded to 4 bytes: a frame whose
+// width is no multiple of 4 is drawn from more bytes than it has.
+size_t PreviewBufferBytes(const FieldOfView& fov) {
+    const size_t nDrawnRow = (static_cast<size_t>(fov.nWidth) + 3) / 4 * 4;
+    return std::max<size_t>(fov.ulTotalBytes, nDrawnRow * static_cast<size_t>(fov.nHeight));
+}
+
 // The converted and the shown frame's buffers of a preview that starts,
 // sized for raw frames of nBytes (the caller holds the Bayer lock, which
 // guards them); both empty when memory is lacking.
@@ -190,7 +200,7 @@ int CDevice::StartPreviewSerial() {
             LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::--StartPreviewSerial Error. (Not Stop)");
             return RET_FAIL;
         }
-        const size_t nBytes = m_Fov[kPreviewFov].ulTotalBytes;
+        const size_t nBytes = PreviewBufferBytes(m_Fov[kPreviewFov]);
         if (!Allocate(m_Preview.rawBuffer, nBytes)) {
             return RET_MALLOCFAIL;
         }
@@ -285,7 +295,7 @@ int CDevice::StartParallelEngine() {
         LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::--StartPreviewParallel Error. (Not Stop)");
         return RET_FAIL;
     }
-    const size_t nBytes = m_Fov[kPreviewFov].ulTotalBytes;
+    const size_t nBytes = PreviewBufferBytes(m_Fov[kPreviewFov]);
     m_Preview.slots.clear();
     for (int i = 0; i < m_Preview.nBufferCount; ++i) {
         auto pSlot = std::unique_ptr<PreviewState::Slot>(new (std::nothrow) PreviewState::Slot);

@@ -252,7 +252,8 @@ ZDQ_API int ZDQ_ResetDevice(int nIndex);
 ZDQ_API int ZDQ_ReconnectDevice(int nIndex);
 ZDQ_API int ZDQ_SendPktEnd(int nIndex);
 /* EEPROM: its type (0 .. 7), single bytes at 16-bit or 32-bit addresses and
- * blocks (split at 256-byte pages; a failed page ends the transfer). */
+ * blocks (split at 256-byte pages; a failed page ends the transfer; a block
+ * that runs past address 0xFFFFFFFF gives RET_PARAMERROR). */
 ZDQ_API int ZDQ_EEPROMTypeGet(int nIndex, int* pType);
 ZDQ_API int ZDQ_WrEEPROM(int nIndex, unsigned short wAddress, unsigned char byValue);
 ZDQ_API int ZDQ_RdEEPROM(int nIndex, unsigned short wAddress, unsigned char* pValue);
@@ -437,7 +438,8 @@ ZDQ_API int ZDQ_GetADCResolution(int nIndex, int* pBits);
 /* 16-bit pixel data (RET_NOTSUPPORT where the camera cannot send it). While
  * it is on, every sample of a captured frame, raw or colour, takes two bytes:
  * size the capture buffer by ZDQ_CaptureGetSizeExEx. The preview's frames
- * stay 8 bits a sample. A running preview restarts around the switch. */
+ * stay 8 bits a sample. A running preview restarts around the switch; while
+ * a 3D acquisition runs, switching it on gives RET_ILLEGALOPERATION. */
 ZDQ_API int ZDQ_SetData16Bits(int nIndex, bool bOn);
 ZDQ_API int ZDQ_GetData16Bits(int nIndex, bool* pbOn);
 /* Whether the camera offers a function (numbers 0 .. 57). */

@@ -792,6 +792,31 @@ TEST_F(Laser3DAcquisitionTest, StartsStopsAndSettingsFromSeveralThreads) {
     EXPECT_EQ(ZDQ3D_StopAcquisition(0), RET_SUCCESS);
 }
 
+// The ring of a running acquisition holds 8-bit frames of the window it
+// started with: the 16-bit switch is refused until the stop, and the
+// acquisition goes on making clouds, of more profiles than the ring holds.
+TEST_F(Laser3DAcquisitionTest, TheSixteenBitSwitchWaitsForTheStop) {
+    CDevice& device = Open3D();
+    device.Capability().Set(FpgaCap::bm16BitsTransfer, 1);
+    ASSERT_EQ(ZDQ3D_SetRoi(0, 0, 0, 128, 32), RET_SUCCESS);
+    ASSERT_EQ(ZDQ3D_SetMaxNumberOfProfilesToCapture(0, 4), RET_SUCCESS);
+    Recorder r;
+    Register(r);
+    ASSERT_EQ(ZDQ3D_StartAcquisition(0), RET_SUCCESS);
+    EXPECT_EQ(ZDQ_SetData16Bits(0, true), RET_ILLEGALOPERATION);
+    EXPECT_EQ(ZDQ_SetData16Bits(0, false), RET_SUCCESS) << "already off";
+    const int nBefore = [&] {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        return r.nClouds;
+    }();
+    EXPECT_TRUE(r.WaitFor([&] { return r.nClouds > nBefore + 20; }));
+    ASSERT_EQ(ZDQ3D_StopAcquisition(0), RET_SUCCESS);
+    bool bOn = false;
+    ASSERT_EQ(ZDQ_GetData16Bits(0, &bOn), RET_SUCCESS);
+    EXPECT_FALSE(bOn);
+    EXPECT_EQ(ZDQ_SetData16Bits(0, true), RET_SUCCESS) << "after the stop";
+}
+
 TEST_F(Laser3DAcquisitionTest, StartRefusals) {
     CDevice& device = Open3D();
     device.Capability().Set(FpgaCap::bm16BitsTransfer, 1);

@@ -1,7 +1,9 @@
 // The preview on opened simulated cameras: frames reach a window of the
 // window-system stand-in and the preview callbacks, with both engines; pause,
 // capture during a preview, stop and restart, window changes, frame rates,
-// the ring size.
+// the ring size, and the buffer of a raw frame narrower than its padded rows.
+#include <malloc.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -318,6 +320,49 @@ TEST_P(PreviewTest, SixteenBitFramesArePackedForThePreview) {
         EXPECT_EQ(static_cast<uint8_t>(f[0] - f[640]), 3);
     }
     ASSERT_EQ(Stop(), RET_SUCCESS);
+}
+
+// The frames a preview callback got: how many, and how many of them were
+// handed out in a buffer that holds fewer bytes than their bitmap (rows of
+// nWidth pixels padded to 4 bytes) needs.
+struct FrameBuffers {
+    std::atomic<int> nFrames{0};
+    std::atomic<int> nShort{0};
+};
+
+void CheckFrameBuffer(unsigned char* pData, int nWidth, int nHeight, int nBitCount,
+                      void* pContext) {
+    FrameBuffers& r = *static_cast<FrameBuffers*>(pContext);
+    const size_t nRowBytes = (static_cast<size_t>(nWidth) * nBitCount + 31) / 32 * 4;
+    // The frame is the start of a buffer of its own.
+    if (malloc_usable_size(pData) < nRowBytes * static_cast<size_t>(nHeight)) {
+        ++r.nShort;
+    }
+    ++r.nFrames;
+}
+
+// A raw frame is drawn as a bitmap of 8-bit pixels in rows padded to 4
+// bytes. A frame narrower than its padded rows (1 pixel wide here) is
+// darkened where the exposure region is shown, scaled into the window and
+// handed to the callback from a buffer that holds every padded row.
+TEST_P(PreviewTest, ANarrowRawFrameIsDrawnFromABufferThatHoldsItsPaddedRows) {
+    Open(kTypeMono1280);
+    ASSERT_EQ(ZDQ_PreviewSetFieldOfView(0, 0, 0, 1, 240, 0, 0), RET_SUCCESS);
+    int nColSize = 0, nRowSize = 0;
+    ZDQ_PreviewGetFieldOfView(0, nullptr, nullptr, &nColSize, &nRowSize, nullptr, nullptr);
+    ASSERT_EQ(nColSize, 1);
+    ASSERT_EQ(nRowSize, 240);
+    ASSERT_EQ(ZDQ_PreviewSetPos(0, m_window, 0, 0, 16, 240), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_AESetRegion(0, 0, 0, 1, 240), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_AEShowRegion(0, true), RET_SUCCESS);
+    FrameBuffers frames;
+    ASSERT_EQ(ZDQ_PreviewSetCallback(0, CheckFrameBuffer, &frames), RET_SUCCESS);
+    ASSERT_EQ(Start(), RET_SUCCESS);
+    EXPECT_TRUE(WaitFor([&] { return frames.nFrames >= 5 && m_received.nWindowFrames >= 5; }));
+    ASSERT_EQ(Stop(), RET_SUCCESS);
+    EXPECT_EQ(frames.nShort, 0) << "of " << frames.nFrames << " frames";
+    std::lock_guard<std::mutex> lock(m_received.mutex);
+    EXPECT_EQ(m_received.nWindowBits, 8);
 }
 
 // Calls from the preview's own callback that would start, stop or pause the

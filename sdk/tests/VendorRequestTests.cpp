@@ -1,5 +1,6 @@
 // Typed vendor requests against the simulated cameras: what goes on the
 // wire, what comes back, and the camera's own register files.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -291,6 +292,45 @@ TEST_F(VendorTest, EepromBlocksSplitAtPageBoundaries) {
         std::vector<uint8_t> stored(c.nLength);
         ASSERT_EQ(mlsim_eeprom_read(0, c.nAddress, stored.data(), c.nLength), 1);
         EXPECT_EQ(stored, data);
+    }
+}
+
+// Blocks at the end of the 32-bit address space: one that ends at the last
+// address is sent as such (also one of no bytes), one that runs past it is
+// refused unsent. The caller's buffer is never gone past.
+TEST_F(VendorTest, EepromBlocksAtTheEndOfTheAddressSpace) {
+    const struct {
+        uint32_t nAddress, nLength;
+        int nExpected;
+        std::vector<std::pair<uint32_t, uint16_t>> requests;  // address, length
+    } kCases[] = {
+        {0xFFFFFFFF, 2, RET_PARAMERROR, {}},
+        {0xFFFFFF00, 0x200, RET_PARAMERROR, {}},
+        {0xFFFFFE80, 0x100, RET_SUCCESS, {{0xFFFFFE80, 0x80}, {0xFFFFFF00, 0x80}}},
+        {0xFFFFFF00, 0x100, RET_SUCCESS, {{0xFFFFFF00, 0x100}}},
+        {0xFFFFFFFF, 1, RET_SUCCESS, {{0xFFFFFFFF, 1}}},
+        {0xFFFFFF01, 0x10, RET_SUCCESS, {{0xFFFFFF01, 0x10}}},
+        {0xFFFFFFFF, 0, RET_SUCCESS, {{0xFFFFFFFF, 0}}},
+    };
+    constexpr uint8_t kGuard = 0xA5;
+    constexpr size_t kGuardBytes = 4096;
+    for (const auto& c : kCases) {
+        for (bool bWrite : {true, false}) {
+            mlsim_journal_clear(0);
+            std::vector<uint8_t> buffer(c.nLength + kGuardBytes, kGuard);
+            const int nRet =
+                bWrite ? camera.vendor.VendorCmd_WrEEPROMExEx(c.nAddress, buffer.data(), c.nLength)
+                       : camera.vendor.VendorCmd_RdEEPROMExEx(c.nAddress, c.nLength, buffer.data());
+            EXPECT_EQ(nRet, c.nExpected) << std::hex << c.nAddress << " " << c.nLength;
+            std::vector<std::pair<uint32_t, uint16_t>> seen;
+            for (const MlSimJournalEntry& entry : VendorJournal(0)) {
+                seen.emplace_back(uint32_t(entry.value) << 16 | entry.index, entry.length);
+            }
+            EXPECT_EQ(seen, c.requests) << std::hex << c.nAddress << " " << c.nLength;
+            EXPECT_TRUE(std::all_of(buffer.begin() + c.nLength, buffer.end(),
+                                    [](uint8_t b) { return b == kGuard; }))
+                << std::hex << c.nAddress << " " << c.nLength;
+        }
     }
 }
 

@@ -271,9 +271,14 @@ int CUsbTransport::SendVendorRequest(MlUsbHandle hDevice, const SetupPacket& pac
         return RET_FAIL;
     }
     // A control transfer must complete at once; one left pending fails. It
-    // still owns the buffer and the record, so it is cancelled, and the
-    // cancellation returns only once it has completed.
-    mlusb_cancel_io(hDevice);
+    // still owns the buffer and the completion record in this frame, so it
+    // is cancelled, and the cancellation returns only once it has completed.
+    // A cancel fails when another thread has closed the handle since the
+    // request began: that close completes the request (after the handle's
+    // other operations), and its completion is awaited here.
+    if (!mlusb_cancel_io(hDevice)) {
+        pCompletion->done.Wait(plat::kInfinite);
+    }
     return RET_FAIL;
 }
 

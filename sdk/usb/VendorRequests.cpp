@@ -280,20 +280,25 @@ int CVendorRequests::EepromBlock(uint32_t nAddress, uint8_t* pBuffer, uint32_t n
         return bWrite ? m_Transport.VendorCmdLocked(packet, pAt)
                       : m_Transport.VendorCmd(packet, pAt);
     };
-    uint32_t nRemaining = nLength;
-    uint32_t nNext = (nAddress / kEepromPageBytes + 1) * kEepromPageBytes;
-    while (nNext < nAddress + nRemaining) {
-        const uint32_t nChunk = nNext - nAddress;
-        const int nRet = transfer(nAddress, pBuffer, nChunk);
+    // The block ends at the last address (0xFFFFFFFF) at most; its pages are
+    // counted past 32 bits, so none wraps around to address 0.
+    const uint64_t nEnd = uint64_t{nAddress} + nLength;
+    if (nEnd > uint64_t{0xFFFFFFFF} + 1) {
+        return RET_PARAMERROR;
+    }
+    uint64_t nAt = nAddress;
+    uint64_t nNext = (nAt / kEepromPageBytes + 1) * kEepromPageBytes;
+    while (nNext < nEnd) {
+        const uint32_t nChunk = static_cast<uint32_t>(nNext - nAt);
+        const int nRet = transfer(static_cast<uint32_t>(nAt), pBuffer, nChunk);
         if (nRet != RET_SUCCESS) {
             return RET_FAIL;
         }
         pBuffer += nChunk;
-        nRemaining -= nChunk;
-        nAddress = nNext;
+        nAt = nNext;
         nNext += kEepromPageBytes;
     }
-    return transfer(nAddress, pBuffer, nRemaining);
+    return transfer(static_cast<uint32_t>(nAt), pBuffer, static_cast<uint32_t>(nEnd - nAt));
 }
 
 int CVendorRequests::VendorCmd_RdEEPROMExEx(uint32_t nAddress, uint32_t nLength, uint8_t* pBuffer) {
