@@ -191,6 +191,9 @@ TEST_F(LineSensorTest, CalibrationKeepsTheBitsAnotherThreadSetsMeanwhile) {
     std::thread calibration([&] {
         while (!bDone) {
             ZDQ_AWAIBA_AutoBlackLevel(0, 0);
+            // The switches wait for a calibration's sensor lock: room for
+            // them between two.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
     int nLost = 0;
