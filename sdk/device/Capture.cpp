@@ -6,6 +6,7 @@
 // CatchOneFrame is the bus read with its failure and recovery rules, which
 // the preview uses as well.
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -134,6 +135,23 @@ void CDevice::EndCapture() {
     }
 }
 
+namespace {
+// Gives up the control turn (to the calls behind) while waiting, at most
+// nBoundMs, until done; then takes the turn again. The gate is held on entry
+// and on return, and never while the turn is taken.
+template <typename Done>
+void WaitWithoutTurn(std::unique_lock<CTurnLock>& control, std::unique_lock<std::mutex>& gate,
+                     std::condition_variable& changed, uint32_t nBoundMs, Done done) {
+    gate.unlock();
+    control.unlock();
+    gate.lock();
+    changed.wait_for(gate, std::chrono::milliseconds(nBoundMs), done);
+    gate.unlock();
+    control.lock();
+    gate.lock();
+}
+}  // namespace
+
 void CDevice::TakeTurnAfterReads(std::unique_lock<CTurnLock>& control) {
     const bool bNested = m_ControlLock.HeldByThisThread();
     control.lock();
@@ -141,16 +159,9 @@ void CDevice::TakeTurnAfterReads(std::unique_lock<CTurnLock>& control) {
     if (bNested || m_nCapturesReading == 0) {
         return;
     }
-    // The turn goes on to the calls behind this one while it waits.
     ++m_nChangesWaiting;
-    gate.unlock();
-    control.unlock();
-    gate.lock();
-    m_CaptureGateChanged.wait_for(gate, std::chrono::milliseconds(ReadWaitBoundMs()),
-                                  [this] { return m_nCapturesReading == 0; });
-    gate.unlock();
-    control.lock();
-    gate.lock();
+    WaitWithoutTurn(control, gate, m_CaptureGateChanged, ReadWaitBoundMs(),
+                    [this] { return m_nCapturesReading == 0; });
     --m_nChangesWaiting;
     gate.unlock();
     m_CaptureGateChanged.notify_all();
@@ -164,13 +175,8 @@ void CDevice::TakeTurnForCapture(std::unique_lock<CTurnLock>& control) {
         return;
     }
     // A change waits for the reads to end: this capture lets it go first.
-    gate.unlock();
-    control.unlock();
-    gate.lock();
-    m_CaptureGateChanged.wait_for(gate, std::chrono::milliseconds(ReadWaitBoundMs()),
-                                  [this] { return m_nChangesWaiting == 0; });
-    gate.unlock();
-    control.lock();
+    WaitWithoutTurn(control, gate, m_CaptureGateChanged, ReadWaitBoundMs(),
+                    [this] { return m_nChangesWaiting == 0; });
 }
 
 int CDevice::CatchForCapture(CaptureKind kind, uint8_t* pBuffer, FrameRead read, int* pBytesRead,

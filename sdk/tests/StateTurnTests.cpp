@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -20,6 +21,26 @@ uint16_t SimRegister(uint16_t wRegister) {
     uint16_t wValue = 0;
     mlsim_fpga_read(0, wRegister, &wValue);
     return wValue;
+}
+
+// The 16-bit switch set nRounds times, on and off in turn, while another
+// thread changes other bits of the same register: the switches that read
+// back otherwise than set (-1 when a switch fails).
+int Lost16BitSwitches(int nRounds) {
+    int nLost = 0;
+    for (int k = 0; k < nRounds; ++k) {
+        const bool bOn = k % 2 == 0;
+        if (ZDQ_SetData16Bits(0, bOn) != RET_SUCCESS) {
+            return -1;
+        }
+        // A write of the other thread that read the register before the
+        // switch lands after it: give it the time to.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        bool b16 = !bOn;
+        ZDQ_GetData16Bits(0, &b16);
+        nLost += b16 != bOn ? 1 : 0;
+    }
+    return nLost;
 }
 
 class StateTurnTest : public OpenedCameraTest {
@@ -45,7 +66,6 @@ class StateTurnTest : public OpenedCameraTest {
 TEST_F(StateTurnTest, WorkingModeBitsOfTwoThreadsAreNeverLost) {
     OpenTableCamera();
     constexpr int kRounds = 300;
-    std::atomic<int> nLost16{0};
     std::atomic<int> nLostLut{0};
     std::atomic<bool> bDone{false};
     std::thread switches([&] {
@@ -60,16 +80,7 @@ TEST_F(StateTurnTest, WorkingModeBitsOfTwoThreadsAreNeverLost) {
             nLostLut += bLut != bOn ? 1 : 0;
         }
     });
-    for (int k = 0; k < kRounds; ++k) {
-        const bool bOn = k % 2 == 0;
-        ASSERT_EQ(ZDQ_SetData16Bits(0, bOn), RET_SUCCESS);
-        // A write of the other thread that read the register before the
-        // switch lands after it: give it the time to.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        bool b16 = !bOn;
-        ZDQ_GetData16Bits(0, &b16);
-        nLost16 += b16 != bOn ? 1 : 0;
-    }
+    const int nLost16 = Lost16BitSwitches(kRounds);
     bDone = true;
     switches.join();
     EXPECT_EQ(nLost16, 0) << "16-bit switches lost of " << kRounds;
@@ -87,7 +98,6 @@ TEST_F(StateTurnTest, StrobeBitsAndThe16BitSwitchOfTwoThreadsAreNeverLost) {
     CDevice& device = Open(46);
     device.Capability().Set(FpgaCap::bm16BitsTransfer, 1);
     constexpr int kRounds = 200;
-    std::atomic<int> nLost16{0};
     std::atomic<int> nLostStrobe{0};
     std::atomic<bool> bDone{false};
     std::thread strobe([&] {
@@ -104,14 +114,7 @@ TEST_F(StateTurnTest, StrobeBitsAndThe16BitSwitchOfTwoThreadsAreNeverLost) {
             nLostStrobe += (byEnable != 0) != bOn || (byInvert != 0) != bOn ? 1 : 0;
         }
     });
-    for (int k = 0; k < kRounds; ++k) {
-        const bool bOn = k % 2 == 0;
-        ASSERT_EQ(ZDQ_SetData16Bits(0, bOn), RET_SUCCESS);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        bool b16 = !bOn;
-        ZDQ_GetData16Bits(0, &b16);
-        nLost16 += b16 != bOn ? 1 : 0;
-    }
+    const int nLost16 = Lost16BitSwitches(kRounds);
     bDone = true;
     strobe.join();
     EXPECT_EQ(nLost16, 0) << "16-bit switches lost of " << kRounds;
