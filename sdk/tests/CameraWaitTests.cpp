@@ -76,6 +76,42 @@ class CameraWaitTest : public OpenedCameraTest, public ::testing::WithParamInter
     }
 };
 
+// Calls timed each on its own thread for kRunTime: the calls each made and
+// its longest, as one line of figures.
+struct CallFigures {
+    std::vector<int> nCalls;
+    std::vector<int64_t> nLongestMs;
+    std::string text;
+};
+
+CallFigures RunCallers(const std::vector<Caller>& callers) {
+    std::vector<Clock::duration> longest(callers.size(), Clock::duration::zero());
+    CallFigures figures{
+        std::vector<int>(callers.size(), 0), std::vector<int64_t>(callers.size(), 0), {}};
+    const Clock::time_point end = Clock::now() + kRunTime;
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < callers.size(); ++i) {
+        threads.emplace_back([&, i] {
+            while (Clock::now() < end) {
+                const Clock::time_point start = Clock::now();
+                callers[i].call();
+                longest[i] = std::max(longest[i], Clock::now() - start);
+                ++figures.nCalls[i];
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (size_t i = 0; i < callers.size(); ++i) {
+        figures.nLongestMs[i] =
+            std::chrono::duration_cast<std::chrono::milliseconds>(longest[i]).count();
+        figures.text += std::string(callers[i].pszName) + ": " + std::to_string(figures.nCalls[i]) +
+                        " calls, longest " + std::to_string(figures.nLongestMs[i]) + " ms; ";
+    }
+    return figures;
+}
+
 TEST_P(CameraWaitTest, CallsFromOtherThreadsReturnWithinTwoTimeOutsAndASecond) {
     const WaitCase param = GetParam();
     OpenCamera(param.fault == Fault::Unplugged);
@@ -121,36 +157,12 @@ TEST_P(CameraWaitTest, CallsFromOtherThreadsReturnWithinTwoTimeOutsAndASecond) {
         {"CaptureSetFieldOfView",
          [] { return ZDQ_CaptureSetFieldOfView(0, 0, 0, kWidth, kHeight, 0, 0); }},
     };
-    std::vector<Clock::duration> longest(callers.size(), Clock::duration::zero());
-    std::vector<int> nCalls(callers.size(), 0);
-    const Clock::time_point end = Clock::now() + kRunTime;
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < callers.size(); ++i) {
-        threads.emplace_back([&, i] {
-            while (Clock::now() < end) {
-                const Clock::time_point start = Clock::now();
-                callers[i].call();
-                longest[i] = std::max(longest[i], Clock::now() - start);
-                ++nCalls[i];
-            }
-        });
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-
-    std::string figures;
-    int64_t nLongestMs = 0;
-    for (size_t i = 0; i < callers.size(); ++i) {
-        const int64_t nMs =
-            std::chrono::duration_cast<std::chrono::milliseconds>(longest[i]).count();
-        figures += std::string(callers[i].pszName) + ": " + std::to_string(nCalls[i]) +
-                   " calls, longest " + std::to_string(nMs) + " ms; ";
-        nLongestMs = std::max(nLongestMs, nMs);
-    }
-    std::printf("%s: %s\n", param.pszName, figures.c_str());
-    EXPECT_LE(nLongestMs, kWaitBoundMs) << figures;
-    EXPECT_EQ(nPauseFailures, 0) << figures;
+    const CallFigures figures = RunCallers(callers);
+    const int64_t nLongestMs =
+        *std::max_element(figures.nLongestMs.begin(), figures.nLongestMs.end());
+    std::printf("%s: %s\n", param.pszName, figures.text.c_str());
+    EXPECT_LE(nLongestMs, kWaitBoundMs) << figures.text;
+    EXPECT_EQ(nPauseFailures, 0) << figures.text;
     EXPECT_EQ(ZDQ_PreviewStartEx(0, false, param.bParallel), RET_SUCCESS);
 }
 
@@ -192,42 +204,6 @@ INSTANTIATE_TEST_SUITE_P(Engines, ShortTimeOutPauseTest, ::testing::Values(false
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "Parallel" : "Serial");
                          });
-
-// Calls timed each on its own thread for kRunTime: the calls each made and
-// its longest, as one line of figures.
-struct CallFigures {
-    std::vector<int> nCalls;
-    std::vector<int64_t> nLongestMs;
-    std::string text;
-};
-
-CallFigures RunCallers(const std::vector<Caller>& callers) {
-    std::vector<Clock::duration> longest(callers.size(), Clock::duration::zero());
-    CallFigures figures{
-        std::vector<int>(callers.size(), 0), std::vector<int64_t>(callers.size(), 0), {}};
-    const Clock::time_point end = Clock::now() + kRunTime;
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < callers.size(); ++i) {
-        threads.emplace_back([&, i] {
-            while (Clock::now() < end) {
-                const Clock::time_point start = Clock::now();
-                callers[i].call();
-                longest[i] = std::max(longest[i], Clock::now() - start);
-                ++figures.nCalls[i];
-            }
-        });
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    for (size_t i = 0; i < callers.size(); ++i) {
-        figures.nLongestMs[i] =
-            std::chrono::duration_cast<std::chrono::milliseconds>(longest[i]).count();
-        figures.text += std::string(callers[i].pszName) + ": " + std::to_string(figures.nCalls[i]) +
-                        " calls, longest " + std::to_string(figures.nLongestMs[i]) + " ms; ";
-    }
-    return figures;
-}
 
 // Captures and stream reads while no frame comes (the external trigger mode
 // without a trigger): each read times out and recovers the camera.
