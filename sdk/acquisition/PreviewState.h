@@ -48,8 +48,10 @@ struct PreviewState {
     void* pContextEx = nullptr;
 
     // Pause hand-shake with the catching thread (the serial thread or the
-    // parallel capture thread).
+    // parallel capture thread), and whether that thread is catching a frame
+    // (its read, or the recovery of a failed one, runs).
     CPauseGate pause;
+    std::atomic<bool> bCatching{false};
 
     // Buffers of a running preview: the serial engine's raw frame; the
     // frame shown and handed to the callbacks, either the converted one

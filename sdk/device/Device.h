@@ -592,7 +592,9 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     const PreviewState& Preview() const { return m_Preview; }
     // Asks the catching thread of a running preview to stop catching and
     // waits for it to park between two frames (two capture time-outs and a
-    // second at most; RET_FAIL and the preview runs on when it did not);
+    // second at most; RET_FAIL and the preview runs on when it did not); a
+    // frame that has not come within half a second has its read ended, on
+    // cameras that can end one;
     // ResumePreview lets it run on. While captures read, a resume takes
     // effect after the last of them, and a pause keeps the preview paused
     // after them.
@@ -734,6 +736,9 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     int ResumeEngine();
     void ParallelCaptureThread();
     void ParallelShowThread();
+    // Catches a frame of the preview window into pBuffer, marked as catching
+    // so that a pause can end the read (catching threads only).
+    int CatchPreviewFrame(uint8_t* pBuffer);
     // Makes a caught preview frame the shown one: converted into the RGB
     // buffer, or, raw, taken whole in exchange for the buffer shown before.
     void TakeCaughtFrame(std::vector<uint8_t>& frame);

@@ -42,6 +42,11 @@ constexpr uint32_t kFailedFrameBackOffMs = 10;
 // most a capture time-out) and the recovery a failed read runs, and parks
 // it: two capture time-outs and this much.
 constexpr uint64_t kPauseSlackMs = 1000;
+// A frame the catching thread has not received this long after a pause was
+// asked for is not waited for: its read is ended (the camera sends the
+// transfer's end), and ended again after as long while the thread still
+// catches (an end sent just before its read began misses it).
+constexpr uint32_t kPauseFrameGraceMs = 500;
 // Pause after a preview restarts, before the caller goes on.
 constexpr uint32_t kRestartPauseMs = 10;
 // A preview that restarts paused waits this long at most for a frame of the
@@ -236,7 +241,7 @@ void CDevice::SerialPreviewThread() {
     plat::Thread& self = m_Preview.serialThread;
     while (!self.StopRequested()) {
         if (!m_Preview.pause.Requested()) {
-            if (CatchRawData(m_Preview.rawBuffer.data(), m_PreviewFrame, true) != RET_SUCCESS) {
+            if (CatchPreviewFrame(m_Preview.rawBuffer.data()) != RET_SUCCESS) {
                 self.WaitForStop(kFailedFrameBackOffMs);
                 continue;
             }
@@ -350,7 +355,7 @@ void CDevice::ParallelCaptureThread() {
         if (!slot.free.Wait(kSlotWaitMs)) {
             continue;
         }
-        if (CatchRawData(slot.frame.data(), m_PreviewFrame, true) == RET_SUCCESS) {
+        if (CatchPreviewFrame(slot.frame.data()) == RET_SUCCESS) {
             m_Preview.nLastFilled = i;
             slot.free.Reset();
             slot.ready.Set();
@@ -391,6 +396,13 @@ void CDevice::ParallelShowThread() {
         nShowIndex = nShowIndex + 1 < nCount ? nShowIndex + 1 : 0;
     }
     LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::PreviewEx_ShowThreadX Exit!");
+}
+
+int CDevice::CatchPreviewFrame(uint8_t* pBuffer) {
+    m_Preview.bCatching = true;
+    const int nRet = CatchRawData(pBuffer, m_PreviewFrame, true);
+    m_Preview.bCatching = false;
+    return nRet;
 }
 
 void CDevice::TakeCaughtFrame(std::vector<uint8_t>& frame) {
@@ -461,8 +473,21 @@ int CDevice::PauseEngine() {
         return RET_ILLEGALOPERATION;
     }
     // The catching thread parks between two frames; a frame read and its
-    // recovery run with no lock held that this call holds or waits for.
-    const bool bAcknowledged = m_Preview.pause.Pause(ReadWaitBoundMs());
+    // recovery run with no lock held that this call holds or waits for. A
+    // frame that is slow to come (a trigger that does not come, a long
+    // exposure) is not waited for: the read ends short, the preview drops
+    // the frame and the last one stays shown. A camera that cannot end a
+    // read is waited for, as long as its read and recovery take.
+    const uint32_t nBoundMs = ReadWaitBoundMs();
+    const uint32_t dwStart = plat::TickCount();
+    bool bAcknowledged = m_Preview.pause.Pause(std::min(kPauseFrameGraceMs, nBoundMs));
+    for (uint32_t nWaitedMs = plat::TickCount() - dwStart; !bAcknowledged && nWaitedMs < nBoundMs;
+         nWaitedMs = plat::TickCount() - dwStart) {
+        if (m_Preview.bCatching) {
+            m_Vendor.VendorCmd_SendPktEnd();
+        }
+        bAcknowledged = m_Preview.pause.Pause(std::min(kPauseFrameGraceMs, nBoundMs - nWaitedMs));
+    }
     m_Preview.nStatus = PreviewState::kPaused;
     if (!bAcknowledged) {
         ResumeEngine();

@@ -751,7 +751,10 @@ ZDQ_API int ZDQ_PreviewStartEx(int nIndex, bool bStart, bool bParallel);
  * RET_ILLEGALOPERATION to resume a preview that is not paused. A pause waits
  * for the preview to finish the frame it is reading (and the recovery of a
  * failed read), at most two capture time-outs plus 1 s; when it did not
- * finish by then the pause gives RET_FAIL and the preview runs on. While
+ * finish by then the pause gives RET_FAIL and the preview runs on. A frame
+ * that has not come 0.5 s after the pause is not waited for: on cameras that
+ * answer ZDQ_SendPktEnd its read is ended and the frame dropped (the frame
+ * before it stays shown). A capture pauses the preview the same way. While
  * captures read, a resume takes effect after the last of them and a pause
  * keeps the preview paused after them. */
 ZDQ_API int ZDQ_PreviewPause(int nIndex, bool bPause);

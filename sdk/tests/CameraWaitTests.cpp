@@ -5,7 +5,8 @@
 // returns within two capture time-outs plus a second: the flat-field save,
 // dark-frame making (which pauses the preview for its capture), getters and
 // setters. And a pause of a preview whose reads outlast a short time-out
-// holds. Captures and stream reads of several threads while no frame comes
+// holds; one whose frame is slow to come under a long time-out ends the
+// read. Captures and stream reads of several threads while no frame comes
 // wait for the bus and their own recovery only, and calls of the control
 // order do not wait for them; a preview they paused stays paused until the
 // last has read; a window or format changed while one reads leaves its
@@ -220,6 +221,63 @@ class CaptureWithoutFramesTest : public OpenedCameraTest {
         ASSERT_EQ(ZDQ_TriggerModeSet(0, 1), RET_SUCCESS);
     }
 };
+
+// A pause, or a capture's pause, while the preview waits for a frame that
+// does not come under a long time-out: the preview's read is ended rather
+// than waited out (the capture then waits for its own frame only), and the
+// preview catches the frames that come afterwards.
+enum class PauseBy { Pause, Capture };
+
+struct EndedReadCase {
+    const char* pszName;
+    PauseBy by;
+    bool bParallel;
+};
+
+void PrintTo(const EndedReadCase& param, std::ostream* pOut) {
+    *pOut << param.pszName;
+}
+
+class EndedPreviewReadTest : public CaptureWithoutFramesTest,
+                             public ::testing::WithParamInterface<EndedReadCase> {};
+
+TEST_P(EndedPreviewReadTest, ThePreviewsReadIsNotWaitedOut) {
+    const EndedReadCase param = GetParam();
+    constexpr int kLongTimeOutMs = 4000;
+    OpenTriggeredCamera(kLongTimeOutMs, false);
+    const CDevice& device = *FrameGetDevice(0);
+    ASSERT_EQ(ZDQ_PreviewStartEx(0, true, param.bParallel), RET_SUCCESS);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the preview reads
+    std::vector<uint8_t> buffer(static_cast<size_t>(kWidth) * kHeight);
+    const bool bPause = param.by == PauseBy::Pause;
+    const Clock::time_point start = Clock::now();
+    const int nRet = bPause ? ZDQ_PreviewPause(0, true) : ZDQ_CaptureRawData(0, buffer.data());
+    const int64_t nTookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    // Waiting out the preview's read costs a whole time-out more.
+    EXPECT_LT(nTookMs, (bPause ? 0 : kLongTimeOutMs) + kLongTimeOutMs / 2);
+    EXPECT_EQ(nRet == RET_SUCCESS, bPause) << nRet;  // no trigger: no frame captured
+    int nStatus = 0;
+    ASSERT_EQ(ZDQ_PreviewGetStatus(0, &nStatus), RET_SUCCESS);
+    EXPECT_EQ(nStatus, bPause ? 2 : 1);
+    if (bPause) {
+        ASSERT_EQ(ZDQ_PreviewPause(0, false), RET_SUCCESS);
+    }
+    const int nCaught = device.Preview().nCaughtTotal;
+    ASSERT_EQ(mlsim_trigger(0), 1);
+    EXPECT_TRUE(WaitFor([&] { return device.Preview().nCaughtTotal > nCaught; }, kLongTimeOutMs));
+    EXPECT_EQ(ZDQ_PreviewStartEx(0, false, param.bParallel), RET_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, EndedPreviewReadTest,
+                         ::testing::Values(EndedReadCase{"PauseSerial", PauseBy::Pause, false},
+                                           EndedReadCase{"PauseParallel", PauseBy::Pause, true},
+                                           EndedReadCase{"CaptureSerial", PauseBy::Capture, false},
+                                           EndedReadCase{"CaptureParallel", PauseBy::Capture,
+                                                         true}),
+                         [](const ::testing::TestParamInfo<EndedReadCase>& info) {
+                             return std::string(info.param.pszName);
+                         });
 
 // Three readers at once beside two setters of the control order. The
 // readers take turns only for the bus: one waits for the reads of the other
