@@ -36,7 +36,12 @@
 //                for the captures that read, with their turn given up
 //                meanwhile, at most two capture time-outs and a second; a
 //                capture that would set up while such a call waits lets it
-//                go first (ControlledChange). Dark and flat-field frame
+//                go first (ControlledChange). A pause (the caller's or a
+//                capture's) waits in its turn for the preview's catching
+//                thread to park; a frame that thread has not received
+//                within half a second has its read ended (on cameras that
+//                can end one), so the turn is not held for a read time-out.
+//                Dark and flat-field frame
 //                making and the clipboard capture keep their turn from the
 //                first capture to the last, the reads included, so their
 //                window and sizes stay theirs.
