@@ -57,6 +57,13 @@ int CDevice::CaptureInCaptureWindow(CaptureKind kind, uint8_t* pBuffer, FrameRea
     if (OnPreviewThread()) {
         return RET_STREAMNOTSTOP;
     }
+    // A camera that an earlier recovery could not find (it was away) is
+    // found again before the set-up, which programs it: outside the turn, as
+    // a failed read recovers. A camera its owner closed is not looked for.
+    if (!m_bClosedByOwner && !m_Transport.IsOpen() && m_Bus.Recover() != RET_RECOVERY_SUCCESS) {
+        LogPrint(m_pLog, LOGLEVEL_ERROR, L"ZDQAPI::--Capture Error! (RET_RECOVERY_FAIL)");
+        return RET_RECOVERY_FAIL;
+    }
     CaptureFrame frame;
     int nRet;
     {

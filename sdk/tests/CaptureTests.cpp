@@ -283,6 +283,29 @@ TEST_F(CaptureTest, UnpluggedCameraRecoversWhenItComesBack) {
                 ExpectedFrame(device.Capability(), Settings{0, 0, 0, true, false}, n, 320, 240));
 }
 
+// The preview lost the camera (its recovery ran while the camera was away)
+// and was stopped meanwhile, so the preview window is still programmed: the
+// capture finds the camera again before it programs its own window.
+TEST_F(CaptureTest, ACaptureFindsTheCameraThePreviewLost) {
+    CDevice& device = Open(kTypeMono1280);
+    ASSERT_EQ(ZDQ_CaptureSetFieldOfView(0, 0, 0, 320, 240, 0, 0), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_PreviewSetFieldOfView(0, 0, 0, 160, 120, 0, 0), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_CaptureSetTimeOut(0, 200), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_PreviewStartEx(0, true, false), RET_SUCCESS);
+    ASSERT_EQ(mlsim_unplug(0), 1);
+    ASSERT_TRUE(WaitFor([&] { return !device.Transport().IsOpen(); }));
+    ASSERT_EQ(ZDQ_PreviewStartEx(0, false, false), RET_SUCCESS);
+    ASSERT_EQ(device.ActiveFov(), kPreviewFov);
+    std::vector<uint8_t> buffer(320 * 240);
+    EXPECT_EQ(ZDQ_CaptureRawData(0, buffer.data()), RET_RECOVERY_FAIL);
+    ASSERT_EQ(mlsim_replug(0, 3), 1);
+    ASSERT_EQ(ZDQ_CaptureRawData(0, buffer.data()), RET_SUCCESS);
+    MlSimFrameInfo info{};
+    ASSERT_EQ(mlsim_frame_info(3, &info), 1);
+    EXPECT_EQ(info.width, 320);
+    EXPECT_EQ(info.height, 240);
+}
+
 TEST_F(CaptureTest, TimeOutAndRecoverSettings) {
     Open(kTypeMono1280);
     unsigned int nMs = 0;
