@@ -261,6 +261,17 @@ TEST_F(CaptureTest, FailedFramesAndTheirRecovery) {
     }
 }
 
+// The unplugged camera of slot 0 comes back on driver number 3: a capture
+// finds it and programs the 320 x 240 capture window into it.
+void ExpectCaptureAfterReplug(std::vector<uint8_t>& buffer) {
+    ASSERT_EQ(mlsim_replug(0, 3), 1);
+    ASSERT_EQ(ZDQ_CaptureRawData(0, buffer.data()), RET_SUCCESS);
+    MlSimFrameInfo info{};
+    ASSERT_EQ(mlsim_frame_info(3, &info), 1);
+    EXPECT_EQ(info.width, 320);
+    EXPECT_EQ(info.height, 240);
+}
+
 TEST_F(CaptureTest, UnpluggedCameraRecoversWhenItComesBack) {
     CDevice& device = Open(kTypeMono1280);
     ASSERT_EQ(ZDQ_CaptureSetFieldOfView(0, 0, 0, 320, 240, 0, 0), RET_SUCCESS);
@@ -271,12 +282,7 @@ TEST_F(CaptureTest, UnpluggedCameraRecoversWhenItComesBack) {
     EXPECT_EQ(ZDQ_CaptureRawData(0, buffer.data()), RET_RECOVERY_FAIL);
     // Back on another driver number, at power-on values: the recovery finds
     // it, writes the registers back and the capture goes on.
-    ASSERT_EQ(mlsim_replug(0, 3), 1);
-    ASSERT_EQ(ZDQ_CaptureRawData(0, buffer.data()), RET_SUCCESS);
-    MlSimFrameInfo info{};
-    ASSERT_EQ(mlsim_frame_info(3, &info), 1);
-    EXPECT_EQ(info.width, 320);
-    EXPECT_EQ(info.height, 240);
+    ASSERT_NO_FATAL_FAILURE(ExpectCaptureAfterReplug(buffer));
     const uint64_t n = FramesSent(3);
     ASSERT_EQ(ZDQ_CaptureRawData(0, buffer.data()), RET_SUCCESS);
     EXPECT_TRUE(buffer ==
@@ -298,12 +304,7 @@ TEST_F(CaptureTest, ACaptureFindsTheCameraThePreviewLost) {
     ASSERT_EQ(device.ActiveFov(), kPreviewFov);
     std::vector<uint8_t> buffer(320 * 240);
     EXPECT_EQ(ZDQ_CaptureRawData(0, buffer.data()), RET_RECOVERY_FAIL);
-    ASSERT_EQ(mlsim_replug(0, 3), 1);
-    ASSERT_EQ(ZDQ_CaptureRawData(0, buffer.data()), RET_SUCCESS);
-    MlSimFrameInfo info{};
-    ASSERT_EQ(mlsim_frame_info(3, &info), 1);
-    EXPECT_EQ(info.width, 320);
-    EXPECT_EQ(info.height, 240);
+    ExpectCaptureAfterReplug(buffer);
 }
 
 TEST_F(CaptureTest, TimeOutAndRecoverSettings) {
