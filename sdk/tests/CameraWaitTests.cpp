@@ -59,21 +59,30 @@ struct Caller {
     std::function<int()> call;
 };
 
-class CameraWaitTest : public OpenedCameraTest, public ::testing::WithParamInterface<WaitCase> {
+class RealtimeCameraTest : public OpenedCameraTest {
   protected:
-    // The camera in real time with the trigger modes, one small window, and
-    // the short capture time-out (recovery off while the camera is there:
-    // a dark frame's own capture then fails after one time-out).
-    void OpenCamera(bool bRecover) {
+    // The camera in real time with the trigger modes, one small window for
+    // capture and preview, and the capture time-out.
+    void OpenRealtimeCamera(int nTimeOutMs, bool bRecover) {
         MlSimProfile profile = CameraProfile(kType2592WithFpga);
         profile.timing = MLSIM_TIMING_REALTIME;
         CDevice& device = Open(profile);
         device.Capability().Set(FpgaCap::bmTriggerModeExternal, 1);
         ASSERT_EQ(ZDQ_CaptureSetFieldOfView(0, 0, 0, kWidth, kHeight, 0, 0), RET_SUCCESS);
         ASSERT_EQ(ZDQ_PreviewSetFieldOfView(0, 0, 0, kWidth, kHeight, 0, 0), RET_SUCCESS);
+        ASSERT_EQ(ZDQ_CaptureSetTimeOutEx(0, nTimeOutMs, bRecover), RET_SUCCESS);
+    }
+};
+
+class CameraWaitTest : public RealtimeCameraTest, public ::testing::WithParamInterface<WaitCase> {
+  protected:
+    // The short capture time-out (recovery off while the camera is there: a
+    // dark frame's own capture then fails after one time-out) and the
+    // flat-field window the same as the others.
+    void OpenCamera(bool bRecover) {
+        ASSERT_NO_FATAL_FAILURE(OpenRealtimeCamera(kTimeOutMs, bRecover));
         ASSERT_EQ(ZDQ_SetFlatFieldCorrectionFieldOfView(0, 0, 0, kWidth, kHeight, 0, 0, 1),
                   RET_SUCCESS);
-        ASSERT_EQ(ZDQ_CaptureSetTimeOutEx(0, kTimeOutMs, bRecover), RET_SUCCESS);
     }
 };
 
@@ -208,16 +217,10 @@ INSTANTIATE_TEST_SUITE_P(Engines, ShortTimeOutPauseTest, ::testing::Values(false
 
 // Captures and stream reads while no frame comes (the external trigger mode
 // without a trigger): each read times out and recovers the camera.
-class CaptureWithoutFramesTest : public OpenedCameraTest {
+class CaptureWithoutFramesTest : public RealtimeCameraTest {
   protected:
     void OpenTriggeredCamera(int nTimeOutMs, bool bRecover) {
-        MlSimProfile profile = CameraProfile(kType2592WithFpga);
-        profile.timing = MLSIM_TIMING_REALTIME;
-        CDevice& device = Open(profile);
-        device.Capability().Set(FpgaCap::bmTriggerModeExternal, 1);
-        ASSERT_EQ(ZDQ_CaptureSetFieldOfView(0, 0, 0, kWidth, kHeight, 0, 0), RET_SUCCESS);
-        ASSERT_EQ(ZDQ_PreviewSetFieldOfView(0, 0, 0, kWidth, kHeight, 0, 0), RET_SUCCESS);
-        ASSERT_EQ(ZDQ_CaptureSetTimeOutEx(0, nTimeOutMs, bRecover), RET_SUCCESS);
+        ASSERT_NO_FATAL_FAILURE(OpenRealtimeCamera(nTimeOutMs, bRecover));
         ASSERT_EQ(ZDQ_TriggerModeSet(0, 1), RET_SUCCESS);
     }
 };
