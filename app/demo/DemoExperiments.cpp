@@ -5,7 +5,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
+#include "base/StationSettings.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -63,7 +63,7 @@ bool hasGelUv(Varnu_ExperimentDB& store, const QString& name, const QDate& day) 
 }
 
 QString storagePathOf(const QString& stationDir) {
-    QSettings options(stationDir + QStringLiteral("/Ini/userOption.ini"), QSettings::IniFormat);
+    StationSettings options(stationDir + QStringLiteral("/Ini/userOption.ini"));
     QString path = options.value(QStringLiteral("UserOption/storagePath")).toString();
     if (path.isEmpty()) {
         path = stationDir + QStringLiteral("/UserImages");

@@ -1,6 +1,7 @@
 #include "controller/CI_MainControl.h"
 
 #include "base/StationDir.h"
+#include "base/StationSettings.h"
 #include "serial/ASyncSerialPortThread.h"
 #include "serial/SerialPortCatalog.h"
 #include "serial/VarnuStatusDecoder.h"
@@ -22,7 +23,6 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QMutexLocker>
-#include <QSettings>
 #include <QThread>
 #include <QtDebug>
 
@@ -136,7 +136,7 @@ void CI_MainControl::installTranslators(int languageId) {
 }
 
 int CI_MainControl::readMachineName() {
-    QSettings settings(machineIniPath(), QSettings::IniFormat);
+    StationSettings settings(machineIniPath());
     const QString name = settings.value(QStringLiteral("Machine/MachineName")).toString();
     if (name == QLatin1String("320")) {
         return Varnu_320;
@@ -151,7 +151,7 @@ int CI_MainControl::readMachineName() {
 }
 
 int CI_MainControl::readExperimentType() {
-    QSettings settings(machineIniPath(), QSettings::IniFormat);
+    StationSettings settings(machineIniPath());
     const QVariant value = settings.value(QStringLiteral("Machine/ExperimentType"));
     if (!value.isValid()) {
         return Varnu;

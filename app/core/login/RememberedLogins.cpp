@@ -1,9 +1,8 @@
 #include "login/RememberedLogins.h"
 
 #include "base/StationDir.h"
+#include "base/StationSettings.h"
 #include "settings/IniWrite.h"
-
-#include <QSettings>
 
 namespace {
 
@@ -22,7 +21,7 @@ QString filePath() {
 }
 
 QString tokenFor(const QUuid& uuid) {
-    QSettings settings(filePath(), QSettings::IniFormat);
+    StationSettings settings(filePath());
     return settings.value(kGroup + QLatin1Char('/') + keyOf(uuid)).toString();
 }
 
@@ -31,7 +30,7 @@ bool store(const QUuid& uuid, const QString& token) {
 }
 
 bool forget(const QUuid& uuid) {
-    QSettings settings(filePath(), QSettings::IniFormat);
+    StationSettings settings(filePath());
     if (!settings.contains(kGroup + QLatin1Char('/') + keyOf(uuid))) {
         return true;
     }

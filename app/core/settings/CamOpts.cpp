@@ -1,10 +1,10 @@
 #include "settings/CamOpts.h"
 
 #include "base/StationDir.h"
+#include "base/StationSettings.h"
 
 #include "settings/IniWrite.h"
 
-#include <QSettings>
 #include <QVariant>
 #include <QtGlobal>
 
@@ -49,7 +49,7 @@ bool CamOpts::isStored(int type) {
     if (type < 0 || type > kLastCamOpt) {
         return false;
     }
-    QSettings settings(filePath(), QSettings::IniFormat);
+    StationSettings settings(filePath());
     return settings.contains(keyOf(type));
 }
 
@@ -129,7 +129,7 @@ void CamOpts::loadCamOpt(int type) {
     if (type < 0 || type > kLastCamOpt) {
         qFatal("Unknow CamOptType.");
     }
-    QSettings settings(filePath(), QSettings::IniFormat);
+    StationSettings settings(filePath());
     const QVariant value = settings.value(keyOf(type));
     const Field f = fieldOf(type);
     if (f.intField != nullptr) {

@@ -1,5 +1,6 @@
 #include "settings/IniWrite.h"
 
+#include "base/StationSettings.h"
 #include "platform/FileSystem.h"
 
 #include <QDebug>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTemporaryFile>
 
 #include <unistd.h>
@@ -51,7 +51,7 @@ QString fullKey(const QString& group, const QString& key) {
 // `filePath` unchanged. Empty when it holds, else the reason.
 QString checkWritten(const QString& written, const QString& filePath, const QString& group,
                      const IniValues& values) {
-    const QSettings check(written, QSettings::IniFormat);
+    const StationSettings check(written);
     if (check.status() != QSettings::NoError) {
         return QStringLiteral("the new content does not read back as ini");
     }
@@ -69,7 +69,7 @@ QString checkWritten(const QString& written, const QString& filePath, const QStr
             return QStringLiteral("the new content reads back without the value of %1").arg(name);
         }
     }
-    const QSettings original(filePath, QSettings::IniFormat);
+    const StationSettings original(filePath);
     for (const QString& name : original.allKeys()) {
         if (!changed.contains(name) &&
             (!check.contains(name) || check.value(name) != original.value(name))) {
@@ -136,7 +136,7 @@ QString replaceIni(const QString& filePath, const QString& group, const IniValue
     copy.close();
     const QString written = copy.fileName();
     {
-        QSettings settings(written, QSettings::IniFormat);
+        StationSettings settings(written);
         // The copy is this write's own: written in place, without a further
         // temporary file of QSettings beside it.
         settings.setAtomicSyncRequired(false);

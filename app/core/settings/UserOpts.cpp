@@ -1,10 +1,10 @@
 #include "settings/UserOpts.h"
 
 #include "base/StationDir.h"
+#include "base/StationSettings.h"
 
 #include "settings/IniWrite.h"
 
-#include <QSettings>
 #include <QtGlobal>
 
 namespace {
@@ -41,7 +41,7 @@ bool UserOpts::isStored(int type) {
     if (!isUserOpt(type)) {
         return false;
     }
-    QSettings settings(filePath(), QSettings::IniFormat);
+    StationSettings settings(filePath());
     settings.beginGroup(QStringLiteral("UserOption"));
     return settings.contains(keyOf(type));
 }
@@ -182,7 +182,7 @@ void UserOpts::loadUserOpt(int type) {
     if (!isUserOpt(type)) {
         qFatal("Unknow UserOptType.");
     }
-    QSettings settings(filePath(), QSettings::IniFormat);
+    StationSettings settings(filePath());
     settings.beginGroup(QStringLiteral("UserOption"));
     const QVariant value = settings.value(keyOf(type));
     settings.endGroup();

@@ -35,6 +35,7 @@ QString TestStation::filePath(const QString& relative) const {
 void TestStation::writeMachineIni(const QString& machineName,
                                   const QVariant& experimentType) const {
     QSettings ini(filePath(QStringLiteral("machine.ini")), QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
     ini.setValue(QStringLiteral("Machine/MachineName"), machineName);
     if (experimentType.isValid()) {
         ini.setValue(QStringLiteral("Machine/ExperimentType"), experimentType);
@@ -43,11 +44,13 @@ void TestStation::writeMachineIni(const QString& machineName,
 
 void TestStation::setUserOption(const QString& key, const QVariant& value) const {
     QSettings ini(filePath(QStringLiteral("Ini/userOption.ini")), QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
     ini.setValue(QStringLiteral("UserOption/") + key, value);
 }
 
 QVariant TestStation::userOption(const QString& key) const {
     QSettings ini(filePath(QStringLiteral("Ini/userOption.ini")), QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
     return ini.value(QStringLiteral("UserOption/") + key);
 }
 

@@ -20,6 +20,7 @@ class TestStation {
     QString path() const { return m_path; }
     QString filePath(const QString& relative) const;
 
+    // The settings files are read and written as UTF-8, as the station does.
     // machine.ini: Machine/MachineName, and Machine/ExperimentType unless
     // experimentType is invalid.
     void writeMachineIni(const QString& machineName, const QVariant& experimentType = {}) const;

@@ -1,0 +1,103 @@
+// Texts of the settings files in any language: written in UTF-8 by the run
+// command and by text editors, or as escaped ASCII by earlier versions of the
+// program. Both read as written, and a later write of another key keeps them.
+
+#include "TestStation.h"
+#include "settings/UserOpts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct StationTexts {
+    QString serialLink;
+    QString storagePath;
+    QString mainTitle;
+};
+
+StationTexts chineseTexts(const TestStation& station) {
+    return {station.filePath(QStringLiteral("COM-darkroom")),
+            station.filePath(QStringLiteral("共享 存储 路径")), QStringLiteral("凝胶成像报告")};
+}
+
+// As run.sh writes its keys: UTF-8 text, one key=value line each.
+void writeAsTheRunCommand(const QString& file, const StationTexts& texts) {
+    QFile ini(file);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[UserOption]\nAlreadyRun=true\ncomNum=" + texts.serialLink.toUtf8() +
+              "\nstoragePath=" + texts.storagePath.toUtf8() +
+              "\nMainTitle=" + texts.mainTitle.toUtf8() + "\n");
+}
+
+// As the station wrote them before its settings were UTF-8: QSettings
+// without a codec, which stores every character beyond ASCII escaped.
+void writeAsAnEarlierStation(const QString& file, const StationTexts& texts) {
+    {
+        QSettings ini(file, QSettings::IniFormat);
+        ini.beginGroup(QStringLiteral("UserOption"));
+        ini.setValue(QStringLiteral("AlreadyRun"), true);
+        ini.setValue(QStringLiteral("comNum"), texts.serialLink);
+        ini.setValue(QStringLiteral("storagePath"), texts.storagePath);
+        ini.setValue(QStringLiteral("MainTitle"), texts.mainTitle);
+    }
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    for (const char c : bytes) {
+        ASSERT_EQ(c & 0x80, 0) << "not escaped ASCII: " << bytes.toStdString();
+    }
+}
+
+void expectTexts(const StationTexts& texts) {
+    UserOpts options;
+    options.loadUserOpt(UserOpt_comNum);
+    options.loadUserOpt(UserOpt_storagePath);
+    options.loadUserOpt(UserOpt_MainTitle);
+    EXPECT_EQ(options.comNum, texts.serialLink);
+    EXPECT_EQ(options.storagePath, texts.storagePath);
+    EXPECT_EQ(options.MainTitle, texts.mainTitle);
+}
+
+struct WriterCase {
+    const char* label;
+    void (*write)(const QString& file, const StationTexts& texts);
+};
+
+class SettingsText : public testing::TestWithParam<WriterCase> {};
+
+// A station folder, a serial link and a storage path with Chinese names and a
+// Chinese report title read as they were written, and still do after the
+// station has written another key of the file.
+TEST_P(SettingsText, ChineseTextsReadAsWrittenAndSurviveAWrite) {
+    TestStation station(QStringLiteral("站点 c-") + GetParam().label);
+    const StationTexts texts = chineseTexts(station);
+    ASSERT_TRUE(QDir().mkpath(station.filePath(QStringLiteral("Ini"))));
+    GetParam().write(UserOpts::filePath(), texts);
+    expectTexts(texts);
+
+    UserOpts options;
+    options.LanguageID = 1;
+    ASSERT_TRUE(options.saveUserOpt(UserOpt_LanguageID));
+    expectTexts(texts);
+    QFile written(UserOpts::filePath());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains(texts.storagePath.toUtf8()))
+        << "the station writes its settings as UTF-8";
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, SettingsText,
+                         testing::Values(WriterCase{"run-command", writeAsTheRunCommand},
+                                         WriterCase{"earlier-station", writeAsAnEarlierStation}),
+                         [](const testing::TestParamInfo<WriterCase>& info) {
+                             return QString::fromLatin1(info.param.label)
+                                 .replace(QLatin1Char('-'), QLatin1Char('_'))
+                                 .toStdString();
+                         });
+
+}  // namespace
