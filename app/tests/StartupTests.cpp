@@ -24,6 +24,7 @@
 namespace {
 
 const QString kProgram = QStringLiteral(VARNU_PROGRAM_PATH);
+const QString kCutWriteChild = QStringLiteral(VARNU_CUT_WRITE_CHILD_PATH);
 
 QProcessEnvironment programEnvironment(const TestStation& station, const QString& instance) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -356,6 +357,47 @@ TEST(Startup, LeftoversOfCutReportAndPictureWritesAreRemoved) {
     for (const QString& name : kept) {
         EXPECT_TRUE(QFileInfo::exists(station.filePath(name))) << name.toStdString();
     }
+}
+
+// A station killed in the middle of a write leaves nothing its next start
+// keeps: the temporary file of an export into a folder of the user's, on a
+// file system without unnamed temporary files (the station noted its name
+// before it made it), and the guard of a stale lock's removal beside a
+// settings file.
+TEST(Startup, TemporaryFilesOfKilledWritesAnywhereAreRemoved) {
+    TestStation station("killed-writes");
+    station.writeMachineIni("320");
+    station.setUserOption("AlreadyRun", true);
+    station.setUserOption("comNum", "COM99");  // waits in the serial box
+    const QProcessEnvironment env = programEnvironment(station, uniqueInstance());
+    const QString userFolder = station.path() + QStringLiteral("-user-folder");
+    ASSERT_TRUE(QDir().mkpath(userFolder));
+
+    const ProgramResult cutExport = runProgram(
+        kCutWriteChild, {"export", userFolder + QStringLiteral("/gel export.tif")}, env, 30000);
+    if (!cutExport.crashed && cutExport.exitCode == 3) {
+        GTEST_SKIP() << "this system takes no filter of its calls";
+    }
+    ASSERT_TRUE(cutExport.crashed) << cutExport.output.toStdString();
+    const QStringList exportLeft = QDir(userFolder).entryList(QDir::Files);
+    ASSERT_EQ(exportLeft.size(), 1) << exportLeft.join(' ').toStdString();
+    EXPECT_TRUE(exportLeft.first().startsWith("gel export.tif.saving-"));
+
+    const QString lock = station.filePath("Ini/userOption.ini.saving-AbCdEf.lock");
+    ASSERT_TRUE(QDir().mkpath(station.filePath("Ini")));
+    const ProgramResult cutRemoval = runProgram(kCutWriteChild, {"lock-removal", lock}, env, 30000);
+    ASSERT_TRUE(cutRemoval.crashed) << cutRemoval.output.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(lock + ".rmlock"));
+
+    {
+        RunningProgram running(kProgram, {}, env);
+        ASSERT_TRUE(running.started());
+        ASSERT_TRUE(waitForLog(station, "initDevice.", 20000));
+    }
+    EXPECT_EQ(QDir(userFolder).entryList(QDir::Files), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(lock + ".rmlock"));
+    EXPECT_TRUE(station.todaysLog().contains(exportLeft.first()));
+    EXPECT_TRUE(station.todaysLog().contains("userOption.ini.saving-AbCdEf.lock.rmlock"));
 }
 
 // The first start fills the settings files; a later start leaves what the

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -111,13 +113,52 @@ std::string FolderOf(const std::string& path) {
 
 constexpr int kTemporaryLetters = 6;
 
-// `path` + kWholeFileTemporaryMarker and six random letters or digits: a
+std::atomic<WholeFileTemporaryObserver*> g_temporaryObserver{nullptr};
+
+void TellNamed(const std::string& temp) {
+    if (WholeFileTemporaryObserver* observer = g_temporaryObserver.load()) {
+        observer->temporaryNamed(temp);
+    }
+}
+
+void TellGone(const std::string& temp) {
+    if (WholeFileTemporaryObserver* observer = g_temporaryObserver.load()) {
+        observer->temporaryGone(temp);
+    }
+}
+
+// The longest name an entry of `folder` may have, in bytes.
+size_t NameLimit(const std::string& folder) {
+    const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<size_t>(limit) : NAME_MAX;
+}
+
+// What the names of the temporary files for `path` begin with: `path`, its
+// file name cut where the marker and the six letters would pass
+// `nameLimit` (never inside a UTF-8 character).
+std::string TemporaryStem(const std::string& path, size_t nameLimit) {
+    const size_t slash = path.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t added = std::strlen(kWholeFileTemporaryMarker) + kTemporaryLetters;
+    const size_t room = nameLimit > added ? nameLimit - added : 0;
+    if (path.size() - nameStart <= room) {
+        return path;
+    }
+    size_t end = nameStart + room;
+    // A byte 10xxxxxx continues the character before it.
+    while (end > nameStart && (static_cast<unsigned char>(path[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return path.substr(0, end);
+}
+
+// `stem` + kWholeFileTemporaryMarker and six random letters or digits: a
 // start tells such a file from one the user keeps beside it by its name.
-std::string TemporaryName(const std::string& path) {
+std::string TemporaryName(const std::string& stem) {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
-    std::string name = path + kWholeFileTemporaryMarker;
+    std::string name = stem + kWholeFileTemporaryMarker;
     for (int i = 0; i < kTemporaryLetters; ++i) {
         name += kLetters[pick(random)];
     }
@@ -126,14 +167,21 @@ std::string TemporaryName(const std::string& path) {
 
 constexpr int kNameAttempts = 100;
 
-// Creates a temporary file TemporaryName(path) with `permissions` (less the
+// Creates a temporary file TemporaryName(stem) with `permissions` (less the
 // umask); its descriptor, or -1 with errno.
-int CreateTemporary(const std::string& path, mode_t permissions, std::string* temp) {
+int CreateTemporary(const std::string& stem, mode_t permissions, std::string* temp) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        *temp = TemporaryName(path);
+        *temp = TemporaryName(stem);
+        TellNamed(*temp);
         const int fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
-        if (fd >= 0 || errno != EEXIST) {
+        if (fd >= 0) {
             return fd;
+        }
+        const int error = errno;
+        TellGone(*temp);
+        if (error != EEXIST) {
+            errno = error;
+            return -1;
         }
     }
     errno = EEXIST;
@@ -154,21 +202,22 @@ int PlaceUnnamed(int fd, const std::string& target, bool createNew) {
     if (createNew) {
         return LinkUnnamed(fd, target);
     }
+    const std::string stem = TemporaryStem(target, NameLimit(FolderOf(target)));
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string temp = TemporaryName(target);
-        const int error = LinkUnnamed(fd, temp);
-        if (error == EEXIST) {
+        const std::string temp = TemporaryName(stem);
+        TellNamed(temp);
+        const int linkError = LinkUnnamed(fd, temp);
+        if (linkError == EEXIST) {
+            TellGone(temp);
             continue;
         }
-        if (error != 0) {
-            return error;
-        }
-        if (rename(temp.c_str(), target.c_str()) != 0) {
-            const int failure = errno;
+        int error = linkError;
+        if (error == 0 && rename(temp.c_str(), target.c_str()) != 0) {
+            error = errno;
             unlink(temp.c_str());
-            return failure;
         }
-        return 0;
+        TellGone(temp);
+        return error;
     }
     return EEXIST;
 }
@@ -309,7 +358,7 @@ int WriteWholeFile(const std::string& path, const void* data, size_t size,
         return errno;
     }
     std::string temp;
-    const int fd = CreateTemporary(target, createMode, &temp);
+    const int fd = CreateTemporary(TemporaryStem(target, NameLimit(folder)), createMode, &temp);
     if (fd < 0) {
         return errno;
     }
@@ -326,10 +375,17 @@ int WriteWholeFile(const std::string& path, const void* data, size_t size,
     }
     if (error != 0) {
         unlink(temp.c_str());
+    }
+    TellGone(temp);
+    if (error != 0) {
         return error;
     }
-    FlushFolder(FolderOf(target));
+    FlushFolder(folder);
     return 0;
+}
+
+void SetWholeFileTemporaryObserver(WholeFileTemporaryObserver* observer) {
+    g_temporaryObserver.store(observer);
 }
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& content) {

@@ -2,17 +2,11 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
 #include <linux/fs.h>
-#include <linux/seccomp.h>
 #include <signal.h>
-#include <stddef.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +18,7 @@
 #include <climits>
 #include <string>
 
+#include "NoUnnamedTemporaryFiles.h"
 #include "TestScratch.h"
 #include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
@@ -98,38 +93,6 @@ mode_t ModeOf(const std::string& path) {
     return stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }
 
-// Makes this process see file systems without unnamed temporary files (a
-// share, a FAT stick): every open with O_TMPFILE fails with EOPNOTSUPP, as
-// such a file system answers. For a child process of a test; false when the
-// system does not take the filter.
-bool WithoutUnnamedTemporaryFiles() {
-#if defined(__x86_64__)
-    constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-    constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
-#else
-    return false;
-#endif
-    constexpr uint32_t kTmpFileBit = O_TMPFILE & ~O_DIRECTORY;
-    sock_filter program[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        // The flags of openat (the low half of its third argument).
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kTmpFileBit, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]),
-                            program};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
-}
-
 constexpr int kNoFilter = 99;
 
 // Runs the write in a child process under a file-size limit below the new
@@ -141,7 +104,7 @@ int WriteUnderSizeLimit(const std::string& path, const std::string& content, boo
                         bool named = false) {
     const pid_t child = fork();
     if (child == 0) {
-        if (named && !WithoutUnnamedTemporaryFiles()) {
+        if (named && !testutil::WithoutUnnamedTemporaryFiles()) {
             _exit(kNoFilter);
         }
         const rlimit limit{8192, 8192};
@@ -320,6 +283,79 @@ TEST(WholeFileTest, ANamedTemporaryFileLeftByACutWriteIsRemovedByItsName) {
     EXPECT_EQ(found, expected);
     EXPECT_EQ(testutil::FilesIn(folder + "/day/experiment/deeper"),
               std::vector<std::string>{"a.tif.saving-Zz9900"});
+}
+
+// Whether `text` is UTF-8 with every character whole.
+bool IsWholeUtf8(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (i + length > text.size()) {
+            return false;
+        }
+        for (size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+std::string Repeated(const std::string& unit, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += unit;
+    }
+    return text;
+}
+
+// Every name up to the file system's limit of 255 bytes is written, with
+// unnamed temporary files and without them; a write cut off without them
+// leaves a temporary file whose name keeps to the limit, the final name cut
+// between two characters.
+TEST(WholeFileTest, NamesUpToTheNameLimitAreWritten) {
+    const std::string chinese = "\xE5\x9B\xBE";  // one character, three bytes
+    const struct {
+        const char* label;
+        std::string name;
+    } names[] = {
+        {"240 bytes, ASCII", std::string(236, 'a') + ".tif"},
+        {"250 bytes, ASCII", std::string(246, 'a') + ".tif"},
+        {"255 bytes, ASCII", std::string(251, 'a') + ".tif"},
+        {"240 bytes, Chinese", Repeated(chinese, 80)},
+        {"247 bytes, 81 Chinese characters and .tif", Repeated(chinese, 81) + ".tif"},
+        {"250 bytes, Chinese", Repeated(chinese, 82) + ".tif"},
+        {"255 bytes, Chinese", Repeated(chinese, 85)},
+    };
+    const std::string content = NewContent();
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.label);
+        const std::string folder = testutil::FreshFolder();
+        const std::string path = folder + "/" + n.name;
+        EXPECT_EQ(plat::WriteWholeFile(path, content.data(), content.size()), 0);
+        EXPECT_EQ(plat::WriteWholeFile(path, kOld.data(), kOld.size()), 0);
+        EXPECT_TRUE(testutil::ReadFile(path) == kOld);
+
+        const int named = WriteUnderSizeLimit(path, kOld + kOld, false, true);
+        if (named == kNoFilter) {
+            GTEST_SKIP() << "this system takes no filter of its calls";
+        }
+        EXPECT_EQ(named, 0);
+        EXPECT_TRUE(testutil::ReadFile(path) == kOld + kOld);
+        EXPECT_EQ(testutil::FilesIn(folder), std::vector<std::string>{n.name});
+
+        ASSERT_EQ(WriteUnderSizeLimit(path, content, true, true), -1);
+        const std::vector<std::string> left = OthersIn(folder, n.name);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_LE(left[0].size(), 255u) << left[0];
+        EXPECT_TRUE(plat::IsWholeFileTemporaryName(left[0])) << left[0];
+        EXPECT_TRUE(IsWholeUtf8(left[0])) << left[0];
+        const std::string stem = left[0].substr(0, left[0].rfind(plat::kWholeFileTemporaryMarker));
+        EXPECT_EQ(n.name.compare(0, stem.size(), stem), 0) << left[0];
+    }
 }
 
 TEST(WholeFileTest, AWholeWriteReplacesOrCreatesWithItsPermissions) {

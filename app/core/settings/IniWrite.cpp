@@ -194,11 +194,14 @@ QString replaceIni(const QString& filePath, const QString& group, const IniValue
 // What a write of `fileName` leaves beside it when the program ends in it:
 // its copy (the name, kCopyMarker, six letters or digits), the checked copy
 // (".new" after that), and what QSettings made beside the copy while writing it (its
-// own copy, six more letters or digits, or its ".lock").
+// own copy, six more letters or digits, or its ".lock"). A lock file of the
+// file or of a copy may have the ".rmlock" beside it that guards the removal
+// of a stale lock (QLockFile), left when the program ended in that removal.
 enum class Leftover { None, Copy, Lock };
 Leftover leftoverOf(const QString& name, const QString& fileName) {
     static const QRegularExpression suffix(QRegularExpression::anchoredPattern(
-        QStringLiteral("(\\.lock|%1[A-Za-z0-9]{6}(\\.new|\\.lock|\\.[A-Za-z0-9]{6})?)")
+        QStringLiteral(
+            "(\\.lock(\\.rmlock)?|%1[A-Za-z0-9]{6}(\\.new|\\.lock(\\.rmlock)?|\\.[A-Za-z0-9]{6})?)")
             .arg(QRegularExpression::escape(QLatin1String(kCopyMarker)))));
     if (!name.startsWith(fileName)) {
         return Leftover::None;
@@ -207,7 +210,9 @@ Leftover leftoverOf(const QString& name, const QString& fileName) {
     if (!match.hasMatch()) {
         return Leftover::None;
     }
-    return name.endsWith(QStringLiteral(".lock")) ? Leftover::Lock : Leftover::Copy;
+    return name.endsWith(QStringLiteral(".lock")) || name.endsWith(QStringLiteral(".rmlock"))
+               ? Leftover::Lock
+               : Leftover::Copy;
 }
 
 }  // namespace

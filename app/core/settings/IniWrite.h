@@ -31,7 +31,8 @@ enum class IniFileAccess {
 // Removes what writes of `filePath` that never ended left beside it: its
 // copies (the file's name, ".saving-", six letters or digits, perhaps
 // followed by ".new" or by '.' and six more) and its lock files (".lock"
-// after the name or after a copy's name) when no running program holds them.
+// after the name or after a copy's name, perhaps followed by ".rmlock") when
+// no running program holds them.
 // Nothing else of the folder is touched (a user's "userOption.ini.backup"
 // stays). For the start of the program, before its first
 // write.

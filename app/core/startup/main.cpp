@@ -17,6 +17,7 @@
 #include "startup/DamagedStoreBox.h"
 #include "startup/LogHandler.h"
 #include "startup/SingleInstance.h"
+#include "startup/TemporaryFileJournal.h"
 #include "style/StyleSheet.h"
 
 #include "platform/FileSystem.h"
@@ -103,6 +104,7 @@ int main(int argc, char* argv[]) {
         removeIniWriteLeftovers(file);
     }
     removeWholeFileWriteLeftovers();
+    startTemporaryFileJournal();
 
     installDamagedStoreBox();
     installReportWordProcessor(showWithDesktop);

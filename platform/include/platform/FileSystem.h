@@ -41,7 +41,8 @@ constexpr char kWholeFileTemporaryMarker[] = ".saving-";
 // Writes `size` bytes as the file `path`, whole or not at all: they go to a
 // temporary file in its folder (unnamed where the file system has such
 // files, else its name followed by kWholeFileTemporaryMarker and six letters
-// or digits), which is
+// or digits; a name that would pass the folder's name limit loses bytes at
+// the end of the part taken from `path`, never inside a UTF-8 character), which is
 // flushed to the disk and then renamed into place, and the folder's entry is
 // flushed as well. A reader sees the old content or the new, never a part; a
 // write that fails (full disk, file-size limit, folder not writable) leaves
@@ -53,6 +54,22 @@ constexpr char kWholeFileTemporaryMarker[] = ".saving-";
 // errno of the step that failed (EEXIST for CreateNew when the name is taken).
 int WriteWholeFile(const std::string& path, const void* data, size_t size,
                    const WholeFileOptions& options = {});
+
+// Told of every named temporary file WriteWholeFile makes, so that a program
+// can note it where its next start will look (a folder of the user's that
+// the start does not search): temporaryNamed before the file is made,
+// temporaryGone once it is renamed into place or removed (or was never
+// made). Called on the thread that writes, by any number of threads at once.
+class WholeFileTemporaryObserver {
+  public:
+    virtual ~WholeFileTemporaryObserver() = default;
+    virtual void temporaryNamed(const std::string& path) = 0;
+    virtual void temporaryGone(const std::string& path) = 0;
+};
+
+// The observer of the process (nullptr: none). It must outlive every write
+// that may still run when it is replaced.
+void SetWholeFileTemporaryObserver(WholeFileTemporaryObserver* observer);
 
 // WriteWholeFile with `content`, replacing the file; true when written.
 bool ReplaceFileAtomically(const std::string& path, const std::string& content);
