@@ -153,6 +153,17 @@ The database folder may be full or not writable.</source>
         <source>This picture is too large to be shown: %1</source>
         <translation>图片太大，无法显示：%1</translation>
     </message>
+    <message>
+        <source>This picture cannot be read, it is damaged or incomplete: %1</source>
+        <translation>无法读取图片，文件已损坏或不完整：%1</translation>
+    </message>
+</context>
+<context>
+    <name>PictureFileWrite</name>
+    <message>
+        <source>Cause: %1</source>
+        <translation>原因：%1</translation>
+    </message>
 </context>
 <context>
     <name>SettingsNotSaved</name>

@@ -23,7 +23,8 @@ PictureCopies writePictureCopies(const QString& stationFolder, const QString& st
             qWarning() << "no free picture name in" << stationFolder << "and" << storageFolder;
             break;
         }
-        const NewPictureFile first = writeNewUncompressedTiff(stationFolder + name, picture, dpi);
+        const NewPictureFile first =
+            writeNewUncompressedTiff(stationFolder + name, picture, dpi, &copies.failureCause);
         if (first == NewPictureFile::NameTaken) {
             continue;
         }
@@ -31,7 +32,8 @@ PictureCopies writePictureCopies(const QString& stationFolder, const QString& st
             copies.failedFolder = stationFolder;
             return copies;
         }
-        const NewPictureFile second = writeNewUncompressedTiff(storageFolder + name, picture, dpi);
+        const NewPictureFile second =
+            writeNewUncompressedTiff(storageFolder + name, picture, dpi, &copies.failureCause);
         if (second == NewPictureFile::NameTaken) {
             // Both copies share one name: the station copy moves on with it.
             QFile::remove(stationFolder + name);
@@ -40,11 +42,14 @@ PictureCopies writePictureCopies(const QString& stationFolder, const QString& st
         copies.name = name;
         copies.stationCopy = true;
         copies.storageCopy = second == NewPictureFile::Written;
-        if (!copies.storageCopy) {
+        if (copies.storageCopy) {
+            copies.failureCause.clear();
+        } else {
             copies.failedFolder = storageFolder;
         }
         return copies;
     }
     copies.failedFolder = stationFolder;
+    copies.failureCause = QStringLiteral("no free picture name");
     return copies;
 }

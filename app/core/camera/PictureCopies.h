@@ -16,8 +16,10 @@ struct PictureCopies {
     QString name;
     bool stationCopy = false;
     bool storageCopy = false;
-    // The folder that could not be written; empty when both copies were.
+    // The folder that could not be written, and why; empty when both copies
+    // were.
     QString failedFolder;
+    QString failureCause;
 
     bool complete() const { return stationCopy && storageCopy; }
 };

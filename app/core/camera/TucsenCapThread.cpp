@@ -7,6 +7,7 @@
 #include "camera/TucsenPictureOps.h"
 #include "controller/CI_MainControl.h"
 #include "database/Westblot_ExperimentDB.h"
+#include "pictures/PictureFileWrite.h"
 #include "serial/LightCtrl.h"
 #include "settings/StoragePathDefault.h"
 
@@ -355,10 +356,12 @@ bool TucsenCapThread::savePicture(int index) {
     if (copies.complete()) {
         return true;
     }
-    qWarning() << "capture: the picture could not be written to" << copies.failedFolder;
+    qWarning() << "capture: the picture could not be written to" << copies.failedFolder
+               << copies.failureCause;
     m_writeFailed = true;
     m_writeFailure = tr("The picture could not be written to the folder %1.")
-                         .arg(QDir::toNativeSeparators(copies.failedFolder));
+                         .arg(QDir::toNativeSeparators(copies.failedFolder)) +
+                     QLatin1Char('\n') + pictures::causeLine(copies.failureCause);
     return false;
 }
 

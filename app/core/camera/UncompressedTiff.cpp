@@ -16,7 +16,14 @@
 
 namespace {
 
-bool encodeTiff(const QString& path, const cv::Mat& picture, int dpi, std::vector<uchar>* bytes) {
+// What a picture that cannot be encoded gives as the cause.
+const char kNotEncoded[] = "the picture cannot be encoded as TIFF";
+
+bool encodeTiff(const QString& path, const cv::Mat& picture, int dpi, std::vector<uchar>* bytes,
+                QString* cause) {
+    if (cause != nullptr) {
+        *cause = QLatin1String(kNotEncoded);
+    }
     if (picture.empty() || (picture.type() != CV_8UC1 && picture.type() != CV_16UC1)) {
         qWarning() << "no picture to write:" << path;
         return false;
@@ -46,27 +53,31 @@ int saveBytes(const QString& path, const std::vector<uchar>& bytes, plat::WholeF
                                 options);
 }
 
-void warnNotWritten(const QString& path, int error) {
+void warnNotWritten(const QString& path, int error, QString* cause) {
     qWarning() << "writing the picture failed:" << path << std::strerror(error);
+    if (cause != nullptr) {
+        *cause = QString::fromLocal8Bit(std::strerror(error));
+    }
 }
 
 }  // namespace
 
-bool writeUncompressedTiff(const QString& path, const cv::Mat& picture, int dpi) {
+bool writeUncompressedTiff(const QString& path, const cv::Mat& picture, int dpi, QString* cause) {
     std::vector<uchar> bytes;
-    if (!encodeTiff(path, picture, dpi, &bytes)) {
+    if (!encodeTiff(path, picture, dpi, &bytes, cause)) {
         return false;
     }
     const int error = saveBytes(path, bytes, plat::WholeFileMode::Replace);
     if (error != 0) {
-        warnNotWritten(path, error);
+        warnNotWritten(path, error, cause);
     }
     return error == 0;
 }
 
-NewPictureFile writeNewUncompressedTiff(const QString& path, const cv::Mat& picture, int dpi) {
+NewPictureFile writeNewUncompressedTiff(const QString& path, const cv::Mat& picture, int dpi,
+                                        QString* cause) {
     std::vector<uchar> bytes;
-    if (!encodeTiff(path, picture, dpi, &bytes)) {
+    if (!encodeTiff(path, picture, dpi, &bytes, cause)) {
         return NewPictureFile::Failed;
     }
     // The name is taken only by the finished file: until then nothing of that
@@ -76,7 +87,7 @@ NewPictureFile writeNewUncompressedTiff(const QString& path, const cv::Mat& pict
         return NewPictureFile::NameTaken;
     }
     if (error != 0) {
-        warnNotWritten(path, error);
+        warnNotWritten(path, error, cause);
         return NewPictureFile::Failed;
     }
     return NewPictureFile::Written;

@@ -7,6 +7,7 @@
 #include "camera/ZdqFieldOfView.h"
 #include "controller/CI_MainControl.h"
 #include "database/Varnu_ExperimentDB.h"
+#include "pictures/PictureFileWrite.h"
 #include "settings/SettingsNotSaved.h"
 #include "settings/StoragePathDefault.h"
 
@@ -183,10 +184,12 @@ PictureCopies ZdqCaptureThread::savePicture(const uchar* buffer, int* number) {
     return copies;
 }
 
-void ZdqCaptureThread::reportWriteFailure(const QString& folder) {
-    qWarning() << "capture: the picture could not be written to" << folder;
+void ZdqCaptureThread::reportWriteFailure(const PictureCopies& copies) {
+    qWarning() << "capture: the picture could not be written to" << copies.failedFolder
+               << copies.failureCause;
     m_writeFailure = tr("The picture could not be written to the folder %1.")
-                         .arg(QDir::toNativeSeparators(folder));
+                         .arg(QDir::toNativeSeparators(copies.failedFolder)) +
+                     QLatin1Char('\n') + pictures::causeLine(copies.failureCause);
     controller->zdqCameraCtrl->postWarning(m_writeFailure);
 }
 
@@ -239,7 +242,7 @@ void ZdqCaptureThread::run() {
         // No picture the row could name: the capture did not happen.
         delete[] buffer;
         controller->varnuExperimentDB->deleteExperiment(m_experimentUuid);
-        reportWriteFailure(copies.failedFolder);
+        reportWriteFailure(copies);
         return;
     }
     camera->frameWidth = frameWidth;
@@ -248,6 +251,6 @@ void ZdqCaptureThread::run() {
     updateRecord(number);
     m_captured = true;
     if (!copies.complete()) {
-        reportWriteFailure(copies.failedFolder);
+        reportWriteFailure(copies);
     }
 }

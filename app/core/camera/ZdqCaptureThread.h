@@ -62,7 +62,7 @@ class ZdqCaptureThread : public QThread {
     // Both copies under the first free number from the day's counter on,
     // which `number` receives; the counter follows a number that was taken.
     PictureCopies savePicture(const uchar* buffer, int* number);
-    void reportWriteFailure(const QString& folder);
+    void reportWriteFailure(const PictureCopies& copies);
     void updateRecord(int number);
     int exposureUsed() const;
 

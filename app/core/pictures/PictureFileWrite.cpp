@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -11,21 +12,20 @@
 
 namespace pictures {
 
-bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error) {
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* cause) {
     const int failure = plat::WriteWholeFile(QFile::encodeName(path).toStdString(),
                                              bytes.constData(), static_cast<size_t>(bytes.size()));
     if (failure == 0) {
         return true;
     }
-    if (error != nullptr) {
-        *error = QStringLiteral("%1 cannot be written: %2")
-                     .arg(path, QString::fromLocal8Bit(std::strerror(failure)));
+    if (cause != nullptr) {
+        *cause = writeFailureCause(failure);
     }
     return false;
 }
 
 bool savePictureWhole(const QImage& picture, const QString& path, const char* format,
-                      QString* error) {
+                      QString* cause) {
     const QByteArray type =
         format != nullptr ? QByteArray(format) : QFileInfo(path).suffix().toLower().toLatin1();
     QByteArray bytes;
@@ -33,13 +33,21 @@ bool savePictureWhole(const QImage& picture, const QString& path, const char* fo
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, type);
     if (picture.isNull() || !writer.write(picture)) {
-        if (error != nullptr) {
-            *error = QStringLiteral("%1 cannot be encoded as %2: %3")
-                         .arg(path, QString::fromLatin1(type), writer.errorString());
+        if (cause != nullptr) {
+            *cause = QStringLiteral("the picture cannot be encoded as %1 (%2)")
+                         .arg(QString::fromLatin1(type), writer.errorString());
         }
         return false;
     }
-    return writeWholeFile(path, bytes, error);
+    return writeWholeFile(path, bytes, cause);
+}
+
+QString writeFailureCause(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString causeLine(const QString& cause) {
+    return QCoreApplication::translate("PictureFileWrite", "Cause: %1").arg(cause);
 }
 
 }  // namespace pictures

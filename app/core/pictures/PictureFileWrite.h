@@ -13,13 +13,23 @@
 // temporary files the named one (see RemoveWholeFileLeftovers).
 namespace pictures {
 
-// Writes `bytes` as the file `path`. False, with the reason in `error` when
-// given, when it cannot be written whole.
-bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// Writes `bytes` as the file `path`. False, with the cause in `cause` when
+// given (the system's words: "File name too long"), when it cannot be
+// written whole.
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* cause = nullptr);
 
 // Encodes `picture` in `format` ("png", "bmp", "jpg"; when null, the one the
-// suffix of `path` names) and writes it whole.
+// suffix of `path` names) and writes it whole; the cause of a failure as
+// writeWholeFile gives it.
 bool savePictureWhole(const QImage& picture, const QString& path, const char* format = nullptr,
-                      QString* error = nullptr);
+                      QString* cause = nullptr);
+
+// The cause of a write that failed, in the words of the system's error
+// table, for the error number `error`.
+QString writeFailureCause(int error);
+
+// The line a message box adds below its text to tell why a write failed
+// ("Cause: ..."), in the user's language.
+QString causeLine(const QString& cause);
 
 }  // namespace pictures

@@ -21,24 +21,29 @@ SizeCheck checkFile(const QString& path, QSize* headerSize) {
     return size.isValid() && !withinLimits(size) ? SizeCheck::TooLarge : SizeCheck::Fits;
 }
 
-QImage loadForDisplay(const QString& path, SizeCheck* check) {
+QImage loadForDisplay(const QString& path, SizeCheck* check, FailureLog log) {
     QImageReader reader(path);
     const QSize size = reader.size();
     const bool tooLarge = size.isValid() && !withinLimits(size);
     if (check != nullptr) {
         *check = tooLarge ? SizeCheck::TooLarge : SizeCheck::Fits;
     }
+    const bool logged = log == FailureLog::Written;
     if (tooLarge) {
-        qWarning().noquote() << QStringLiteral("picture too large to show: %1 (%2 x %3)")
-                                    .arg(path)
-                                    .arg(size.width())
-                                    .arg(size.height());
+        if (logged) {
+            qWarning().noquote() << QStringLiteral("picture too large to show: %1 (%2 x %3)")
+                                        .arg(path)
+                                        .arg(size.width())
+                                        .arg(size.height());
+        }
         return QImage();
     }
     QImage image;
     if (!reader.read(&image)) {
-        qWarning().noquote()
-            << QStringLiteral("picture not read: %1 (%2)").arg(path, reader.errorString());
+        if (logged) {
+            qWarning().noquote()
+                << QStringLiteral("picture not read: %1 (%2)").arg(path, reader.errorString());
+        }
         return QImage();
     }
     return image;
@@ -47,6 +52,32 @@ QImage loadForDisplay(const QString& path, SizeCheck* check) {
 QString tooLargeMessage(const QStringList& fileNames) {
     return QCoreApplication::translate("PictureLimits", "This picture is too large to be shown: %1")
         .arg(fileNames.join(QStringLiteral(", ")));
+}
+
+QString unreadableMessage(const QStringList& fileNames) {
+    return QCoreApplication::translate(
+               "PictureLimits", "This picture cannot be read, it is damaged or incomplete: %1")
+        .arg(fileNames.join(QStringLiteral(", ")));
+}
+
+void UnshownPictures::note(const QString& path, SizeCheck check) {
+    const QFileInfo file(path);
+    if (check == SizeCheck::TooLarge) {
+        tooLarge << file.fileName();
+    } else if (file.isFile()) {
+        unreadable << file.fileName();
+    }
+}
+
+QString UnshownPictures::message() const {
+    QStringList lines;
+    if (!tooLarge.isEmpty()) {
+        lines << tooLargeMessage(tooLarge);
+    }
+    if (!unreadable.isEmpty()) {
+        lines << unreadableMessage(unreadable);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace pictures

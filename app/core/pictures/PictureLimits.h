@@ -28,13 +28,35 @@ bool withinLimits(const QSize& size);
 // against the limits; nothing is decoded.
 SizeCheck checkFile(const QString& path, QSize* headerSize = nullptr);
 
+// Whether loadForDisplay writes a line to the log for a picture it cannot
+// give: a window that loads the same file again (its large view after its
+// thumbnail) logs it once.
+enum class FailureLog { Written, Quiet };
+
 // The picture of a file for display: null (and a log line naming the file
 // and the reader's reason) when it cannot be read, and null with `check`
 // TooLarge (and a log line) when its header is over the limits.
-QImage loadForDisplay(const QString& path, SizeCheck* check = nullptr);
+QImage loadForDisplay(const QString& path, SizeCheck* check = nullptr,
+                      FailureLog log = FailureLog::Written);
 
 // The message that tells the user which pictures were not shown for their
 // size (file names, in order).
 QString tooLargeMessage(const QStringList& fileNames);
+// The message that tells the user which pictures could not be read: files
+// that are there but damaged, cut short or no picture at all.
+QString unreadableMessage(const QStringList& fileNames);
+
+// Pictures a window could not show, by file name.
+struct UnshownPictures {
+    QStringList tooLarge;    // headers over the limits (not decoded)
+    QStringList unreadable;  // there, but they cannot be decoded
+
+    bool isEmpty() const { return tooLarge.isEmpty() && unreadable.isEmpty(); }
+    // Notes `path`, which loadForDisplay gave no picture for with `check`;
+    // a file that is not there is not noted.
+    void note(const QString& path, SizeCheck check);
+    // The message that tells the user about them, one line for each kind.
+    QString message() const;
+};
 
 }  // namespace pictures

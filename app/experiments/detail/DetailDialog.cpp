@@ -75,7 +75,7 @@ void DetailDialog::initDialog() {
 
 void DetailDialog::loadPictures() {
     const QStringList names = pictureNames(picDir);
-    UnshownPictures unshown;
+    pictures::UnshownPictures unshown;
     for (const QString& name : names) {
         const QPixmap picture =
             name.isEmpty() ? QPixmap() : loadShownPicture(picDir + name, &unshown);

@@ -46,21 +46,27 @@ cv::Mat readUnchanged(const QString& path) {
     }
 }
 
-bool writeTiff(const cv::Mat& picture, const QString& targetName, int resolution) {
+bool writeTiff(const cv::Mat& picture, const QString& targetName, int resolution, QString* cause) {
     const std::vector<int> parameters{
         cv::IMWRITE_TIFF_RESUNIT, 2,          cv::IMWRITE_TIFF_XDPI,        resolution,
         cv::IMWRITE_TIFF_YDPI,    resolution, cv::IMWRITE_TIFF_COMPRESSION, 1};
     std::vector<uchar> bytes;
+    bool encoded = false;
     try {
-        if (!cv::imencode(".tif", picture, bytes, parameters)) {
-            return false;
-        }
+        encoded = cv::imencode(".tif", picture, bytes, parameters);
     } catch (const cv::Exception&) {
+        encoded = false;
+    }
+    if (!encoded) {
+        if (cause != nullptr) {
+            *cause = QStringLiteral("the picture cannot be encoded as TIFF");
+        }
         return false;
     }
     return pictures::writeWholeFile(
         targetName,
-        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())));
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())),
+        cause);
 }
 
 }  // namespace
@@ -92,7 +98,7 @@ bool PictureExport::sourceReadable(const QString& sourcePath) {
 }
 
 PictureExport::Result PictureExport::write(const QString& sourcePath, const QString& targetName,
-                                           const QString& selectedFilter) {
+                                           const QString& selectedFilter, QString* cause) {
     // Written whole or not at all: a file the user already had stays as it
     // was when the export fails.
     bool written = false;
@@ -101,7 +107,7 @@ PictureExport::Result PictureExport::write(const QString& sourcePath, const QStr
         if (picture.empty()) {
             return Result::SourceUnreadable;
         }
-        written = writeTiff(picture, targetName, resolutionOf(selectedFilter));
+        written = writeTiff(picture, targetName, resolutionOf(selectedFilter), cause);
     } else {
         QImage picture(sourcePath);
         if (picture.isNull()) {
@@ -109,7 +115,7 @@ PictureExport::Result PictureExport::write(const QString& sourcePath, const QStr
         }
         picture.setDotsPerMeterX(kScreenDotsPerMeter);
         picture.setDotsPerMeterY(kScreenDotsPerMeter);
-        written = pictures::savePictureWhole(picture, targetName);
+        written = pictures::savePictureWhole(picture, targetName, nullptr, cause);
     }
     if (!written) {
         return Result::WriteFailed;

@@ -27,7 +27,8 @@ struct PictureExport {
     static bool sourceReadable(const QString& sourcePath);
 
     // Reads `sourcePath` and writes it to `targetName` (see above). A new target
-    // that could not be written completely is removed.
+    // that could not be written completely is removed; why goes to `cause`
+    // when given.
     static Result write(const QString& sourcePath, const QString& targetName,
-                        const QString& selectedFilter);
+                        const QString& selectedFilter, QString* cause = nullptr);
 };

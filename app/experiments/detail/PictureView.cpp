@@ -1,9 +1,6 @@
 #include "PictureView.h"
 
-#include "pictures/PictureLimits.h"
-
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QFont>
 #include <QLabel>
 #include <QListWidget>
@@ -19,34 +16,22 @@ constexpr int kLineStep = 15;
 constexpr int kBottomBaseline = 10;
 }  // namespace
 
-QPixmap loadShownPicture(const QString& path, UnshownPictures* unshown) {
+QPixmap loadShownPicture(const QString& path, pictures::UnshownPictures* unshown) {
     pictures::SizeCheck check = pictures::SizeCheck::Fits;
-    const QImage picture = pictures::loadForDisplay(path, &check);
+    const QImage picture = pictures::loadForDisplay(
+        path, &check,
+        unshown != nullptr ? pictures::FailureLog::Written : pictures::FailureLog::Quiet);
     if (picture.isNull() && unshown != nullptr) {
-        const QFileInfo file(path);
-        if (check == pictures::SizeCheck::TooLarge) {
-            unshown->tooLarge << file.fileName();
-        } else if (file.isFile()) {
-            unshown->unreadable << file.fileName();
-        }
+        unshown->note(path, check);
     }
     return QPixmap::fromImage(picture);
 }
 
-void tellUnshownPictures(QWidget* parent, const UnshownPictures& unshown) {
+void tellUnshownPictures(QWidget* parent, const pictures::UnshownPictures& unshown) {
     if (unshown.isEmpty()) {
         return;
     }
-    // The words of the image-processing page's import, with the files.
-    QStringList paragraphs;
-    if (!unshown.tooLarge.isEmpty()) {
-        paragraphs << pictures::tooLargeMessage(unshown.tooLarge);
-    }
-    if (!unshown.unreadable.isEmpty()) {
-        paragraphs << QCoreApplication::translate("PictureView", "This format is not supported.") +
-                          QLatin1Char('\n') + unshown.unreadable.join(QStringLiteral(", "));
-    }
-    const QString text = paragraphs.join(QLatin1Char('\n'));
+    const QString text = unshown.message();
     // Told from the event loop, once the dialog that loads the pictures is
     // on the screen; nothing when it is gone by then.
     QTimer::singleShot(0, parent, [parent, text]() {

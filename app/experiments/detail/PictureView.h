@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pictures/PictureLimits.h"
+
 #include <QPixmap>
 #include <QStringList>
 
@@ -10,26 +12,15 @@ class QWidget;
 // What the two experiment detail dialogs share: the thumbnail strip, the
 // large view and the red parameter overlay.
 
-// Pictures a dialog could not show, by file name.
-struct UnshownPictures {
-    // Headers that claim a size over the station's picture limits (not
-    // decoded).
-    QStringList tooLarge;
-    // Files that are there but cannot be decoded: damaged, cut short, or no
-    // picture at all.
-    QStringList unreadable;
-
-    bool isEmpty() const { return tooLarge.isEmpty() && unreadable.isEmpty(); }
-};
-
 // The picture of a file as the dialogs show it: empty when it cannot be read
-// (its file name then added to `unshown` when the file is there), and empty
-// when its header claims a size over the limits (then not decoded).
-QPixmap loadShownPicture(const QString& path, UnshownPictures* unshown = nullptr);
+// or its header claims a size over the limits (then not decoded). With
+// `unshown` (the strip's load) such a file is noted there and logged; without
+// it (the large view's load of a file the strip loaded) nothing is logged.
+QPixmap loadShownPicture(const QString& path, pictures::UnshownPictures* unshown = nullptr);
 // Tells the user, in one box, which pictures were not shown and why, as
 // soon as the event loop runs (over the dialog, once it is shown); nothing
 // when all were shown.
-void tellUnshownPictures(QWidget* parent, const UnshownPictures& unshown);
+void tellUnshownPictures(QWidget* parent, const pictures::UnshownPictures& unshown);
 
 // Icon mode, 120 x 90 icons, one row from left to right without wrapping.
 void setUpThumbnailStrip(QListWidget* strip);

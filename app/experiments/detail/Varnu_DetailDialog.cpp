@@ -11,6 +11,7 @@
 #include "database/UserInfo.h"
 #include "database/Varnu_ExperimentDB.h"
 #include "login/CheckLoginDialog.h"
+#include "pictures/PictureFileWrite.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -81,7 +82,7 @@ void Varnu_DetailDialog::initDialog() {
 }
 
 void Varnu_DetailDialog::loadPictures() {
-    UnshownPictures unshown;
+    pictures::UnshownPictures unshown;
     for (const auto& record : records) {
         const QString fileName = pictureFileName(*record);
         const QString path = record->picSavedPath + fileName;
@@ -167,7 +168,8 @@ void Varnu_DetailDialog::exportCurrentPicture() {
         return;
     }
     const QString target = PictureExport::targetName(chosen, selectedFilter);
-    switch (PictureExport::write(source, target, selectedFilter)) {
+    QString cause;
+    switch (PictureExport::write(source, target, selectedFilter, &cause)) {
         case PictureExport::Result::Written:
             if (PictureExport::isTiff(target)) {
                 writeAuditPair(target);
@@ -179,8 +181,11 @@ void Varnu_DetailDialog::exportCurrentPicture() {
                 tr("The picture %1 cannot be read; nothing is exported.").arg(source));
             break;
         case PictureExport::Result::WriteFailed:
+            qWarning().noquote()
+                << QStringLiteral("export not written: %1 (%2)").arg(target, cause);
             QMessageBox::warning(this, tr("Warning"),
-                                 tr("The picture could not be written to %1.").arg(target));
+                                 tr("The picture could not be written to %1.").arg(target) +
+                                     QLatin1Char('\n') + pictures::causeLine(cause));
             break;
     }
 }

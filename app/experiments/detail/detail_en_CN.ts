@@ -89,9 +89,5 @@
         <source>Warning</source>
         <translation>警告</translation>
     </message>
-    <message>
-        <source>This format is not supported.</source>
-        <translation>不支持该图片格式。</translation>
-    </message>
 </context>
 </TS>

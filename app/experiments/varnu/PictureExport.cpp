@@ -35,15 +35,18 @@ PictureExportPlan planPictureExport(const QString& chosenName, const QString& se
     return plan;
 }
 
-bool writePictureExport(const PictureExportPlan& plan, const QImage& picture) {
+bool writePictureExport(const PictureExportPlan& plan, const QImage& picture, QString* cause) {
     if (picture.isNull()) {
+        if (cause != nullptr) {
+            *cause = QStringLiteral("there is no picture to write");
+        }
         return false;
     }
     if (!plan.tiff) {
-        return pictures::savePictureWhole(picture, plan.path);
+        return pictures::savePictureWhole(picture, plan.path, nullptr, cause);
     }
     const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
     const cv::Mat view(grey.height(), grey.width(), CV_8UC1, const_cast<uchar*>(grey.constBits()),
                        static_cast<size_t>(grey.bytesPerLine()));
-    return writeUncompressedTiff(plan.path, view.clone(), plan.dpi);
+    return writeUncompressedTiff(plan.path, view.clone(), plan.dpi, cause);
 }

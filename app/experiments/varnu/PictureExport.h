@@ -17,5 +17,6 @@ struct PictureExportPlan {
 PictureExportPlan planPictureExport(const QString& chosenName, const QString& selectedFilter);
 
 // Writes an 8-bit grey picture as the plan says; false when nothing was
-// written.
-bool writePictureExport(const PictureExportPlan& plan, const QImage& picture);
+// written, with the cause in `cause` when given.
+bool writePictureExport(const PictureExportPlan& plan, const QImage& picture,
+                        QString* cause = nullptr);

@@ -19,6 +19,7 @@
 #include "database/AuditTrailDB.h"
 #include "database/UserInfo.h"
 #include "database/Varnu_ExperimentDB.h"
+#include "pictures/PictureFileWrite.h"
 #include "serial/AutoFocusThread.h"
 #include "serial/DarkroomCommands.h"
 #include "serial/LensCtrl.h"
@@ -824,9 +825,12 @@ void Varnu_ImageFrame::slot_ExportClick() {
                                   zdq->frameWidth, QImage::Format_Grayscale8)
                                .mirrored(true, true);
     const PictureExportPlan plan = planPictureExport(chosen, selectedFilter);
-    if (!writePictureExport(plan, picture)) {
+    QString cause;
+    if (!writePictureExport(plan, picture, &cause)) {
+        qWarning().noquote() << QStringLiteral("export not written: %1 (%2)").arg(plan.path, cause);
         QMessageBox::warning(this, tr("Warning"),
-                             tr("The picture could not be saved: %1").arg(plan.path));
+                             tr("The picture could not be saved: %1").arg(plan.path) +
+                                 QLatin1Char('\n') + pictures::causeLine(cause));
         return;
     }
     if (plan.tiff) {

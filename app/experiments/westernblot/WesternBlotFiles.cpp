@@ -12,16 +12,23 @@
 #include <opencv2/core.hpp>
 
 bool writeWesternBlotExport(const PictureExportPlan& plan, const unsigned char* picture,
-                            std::size_t capacity) {
+                            std::size_t capacity, QString* cause) {
+    const QString noPicture = QStringLiteral("there is no picture to write");
     if (picture == nullptr) {
+        if (cause != nullptr) {
+            *cause = noPicture;
+        }
         return false;
     }
     if (!plan.tiff) {
         const QImage screen = westernBlotScreenImage(picture, capacity);
-        return !screen.isNull() && pictures::savePictureWhole(screen, plan.path);
+        return pictures::savePictureWhole(screen, plan.path, nullptr, cause);
     }
     const cv::Mat stored = TucsenPictureOps::storedImage(picture, capacity);
-    return !stored.empty() && writeUncompressedTiff(plan.path, stored, plan.dpi);
+    if (stored.empty() && cause != nullptr) {
+        *cause = noPicture;
+    }
+    return !stored.empty() && writeUncompressedTiff(plan.path, stored, plan.dpi, cause);
 }
 
 QStringList listCapturedTifs(const QString& folder) {

@@ -20,6 +20,7 @@
 #include "controller/CI_MainControl.h"
 #include "database/UserInfo.h"
 #include "database/Westblot_ExperimentDB.h"
+#include "pictures/PictureFileWrite.h"
 #include "settings/StoragePathDefault.h"
 #include "widgets/InitialDialog.h"
 #include "widgets/LoadingDialog.h"
@@ -648,9 +649,13 @@ void WesternBlot_ImageFrame::exportPicture() {
         return;
     }
     const PictureExportPlan plan = planPictureExport(chosen, selectedFilter);
-    if (!writeWesternBlotExport(plan, mainControl->pictureBuffer, camCtrl->imageBufferSize())) {
+    QString cause;
+    if (!writeWesternBlotExport(plan, mainControl->pictureBuffer, camCtrl->imageBufferSize(),
+                                &cause)) {
+        qWarning().noquote() << QStringLiteral("export not written: %1 (%2)").arg(plan.path, cause);
         QMessageBox::warning(this, tr("Warning"),
-                             tr("The picture could not be saved: %1").arg(plan.path));
+                             tr("The picture could not be saved: %1").arg(plan.path) +
+                                 QLatin1Char('\n') + pictures::causeLine(cause));
     }
 }
 

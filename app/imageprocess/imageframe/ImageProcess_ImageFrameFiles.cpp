@@ -8,6 +8,7 @@
 #include "controller/CI_MainControl.h"
 #include "database/AuditTrailDB.h"
 #include "database/UserInfo.h"
+#include "pictures/PictureFileWrite.h"
 
 #include <QDateTime>
 #include <QFileDialog>
@@ -37,9 +38,11 @@ void ImageProcess_ImageFrame::saveClickHandle() {
     }
     const imageops::SaveResult result = imageops::savePicture(currentImage, name, selectedFilter);
     if (!result.written) {
-        qWarning() << "picture not saved:" << result.fileName;
+        qWarning().noquote()
+            << QStringLiteral("picture not saved: %1 (%2)").arg(result.fileName, result.cause);
         QMessageBox::warning(nullptr, tr("Warning"),
-                             tr("The picture could not be saved to %1.").arg(result.fileName),
+                             tr("The picture could not be saved to %1.").arg(result.fileName) +
+                                 QLatin1Char('\n') + pictures::causeLine(result.cause),
                              QMessageBox::Ok);
         return;
     }

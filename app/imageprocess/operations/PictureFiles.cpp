@@ -36,7 +36,8 @@ QString filterSuffix(const QString& selectedFilter) {
     return QStringLiteral(".tif");
 }
 
-bool writeTiff(const QImage& picture, const QString& fileName, int resolution) {
+bool writeTiff(const QImage& picture, const QString& fileName, int resolution, QString* cause) {
+    *cause = QStringLiteral("the picture cannot be encoded as TIFF");
     try {
         const cv::Mat mat = imageToMat(picture);
         if (mat.empty()) {
@@ -49,13 +50,16 @@ bool writeTiff(const QImage& picture, const QString& fileName, int resolution) {
         if (!cv::imencode(".tif", mat, bytes, params)) {
             return false;
         }
-        return pictures::writeWholeFile(fileName,
-                                        QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                                   static_cast<int>(bytes.size())));
+        cause->clear();
+        return pictures::writeWholeFile(
+            fileName,
+            QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())),
+            cause);
     } catch (const cv::Exception& e) {
         qWarning() << "TIFF write failed:" << e.what();
     } catch (const std::bad_alloc&) {
         qWarning() << "TIFF write failed: out of memory.";
+        *cause = QStringLiteral("out of memory");
     }
     return false;
 }
@@ -93,14 +97,17 @@ SaveResult savePicture(const QImage& picture, const QString& name, const QString
     SaveResult result;
     result.fileName = fileNameForSave(name, selectedFilter);
     if (picture.isNull()) {
+        result.cause = QStringLiteral("there is no picture to write");
         return result;
     }
     if (isTiffName(result.fileName)) {
         result.tiff = true;
-        result.written = writeTiff(picture, result.fileName, tiffResolution(selectedFilter));
+        result.written =
+            writeTiff(picture, result.fileName, tiffResolution(selectedFilter), &result.cause);
     } else {
         const QByteArray format = lowerSuffix(result.fileName).toLatin1();
-        result.written = pictures::savePictureWhole(picture, result.fileName, format.constData());
+        result.written =
+            pictures::savePictureWhole(picture, result.fileName, format.constData(), &result.cause);
     }
     return result;
 }

@@ -26,6 +26,8 @@ struct SaveResult {
     // Whether the TIFF road wrote it (resolution tags; audited).
     bool tiff = false;
     QString fileName;
+    // Why it was not written (empty when it was).
+    QString cause;
 };
 
 // Writes the picture under fileNameForSave(name, filter): bmp, jpg, jpeg and

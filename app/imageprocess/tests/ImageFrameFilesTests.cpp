@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 QString fixture(const char* name) {
@@ -105,6 +108,9 @@ TEST_F(ImageFrameTest, FailedOrCancelledSaveWritesNoAuditRow) {
     frame->saveClickHandle();
     ASSERT_EQ(driver.messages().size(), 1);
     EXPECT_TRUE(driver.messages().first().startsWith("Warning|The picture could not be saved to "));
+    EXPECT_TRUE(driver.messages().first().endsWith("\nCause: " +
+                                                   QString::fromLocal8Bit(std::strerror(ENOTDIR))))
+        << driver.messages().first().toStdString();
     EXPECT_EQ(auditRows(1), before);
     EXPECT_EQ(frame->historySize(), 1);
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 using namespace imageops;
@@ -144,9 +146,15 @@ TEST(SavePicture, QtFormatsReadBackAndNameWithoutSuffixGetsTheFilters) {
 TEST(SavePicture, FailedWritesAreReportedAndNeverThrow) {
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("no/such/folder/a"));
-    EXPECT_FALSE(savePicture(samplePicture(), missing + ".tif", "600dpi(*.tif)").written);
-    EXPECT_FALSE(savePicture(samplePicture(), missing + ".png", "*.png").written);
-    EXPECT_FALSE(savePicture(QImage(), dir.filePath("empty.tif"), "600dpi(*.tif)").written);
+    const QString noFolder = QString::fromLocal8Bit(std::strerror(ENOENT));
+    for (const char* suffix : {".tif", ".png"}) {
+        const SaveResult result = savePicture(samplePicture(), missing + suffix, "600dpi(*.tif)");
+        EXPECT_FALSE(result.written) << suffix;
+        EXPECT_EQ(result.cause, noFolder) << suffix;
+    }
+    const SaveResult empty = savePicture(QImage(), dir.filePath("empty.tif"), "600dpi(*.tif)");
+    EXPECT_FALSE(empty.written);
+    EXPECT_FALSE(empty.cause.isEmpty());
     // A picture the TIFF road cannot take.
     QImage grey(4, 4, QImage::Format_Grayscale8);
     grey.fill(9);

@@ -27,6 +27,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -533,8 +535,11 @@ TEST_F(TucsenCapThreadTest, APictureThatCannotBeWrittenEndsTheJobAndLeavesNoReco
             c.fault == SizeLimitAfterTheMarker || c.fault == StorageFolderIsAFile;
         const bool storageCopy = c.fault == SizeLimitAfterTheMarker;
         const QString failed = c.fault == StorageFolderIsAFile ? folder2 : folder1;
+        const int cause =
+            c.fault == SizeLimit || c.fault == SizeLimitAfterTheMarker ? EFBIG : ENOTDIR;
         EXPECT_EQ(thread.writeFailure(),
-                  QString("The picture could not be written to the folder %1.").arg(failed));
+                  QString("The picture could not be written to the folder %1.\nCause: %2")
+                      .arg(failed, QString::fromLocal8Bit(std::strerror(cause))));
         if (c.fault != StationFolderIsAFile) {
             EXPECT_EQ(filesIn(folder1), markerStored ? 2 : 1);
             QFile file(folder1 + "10-00-00-000.tif");

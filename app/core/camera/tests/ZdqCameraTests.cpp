@@ -35,7 +35,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -464,10 +466,12 @@ TEST_F(ZdqCameraTest, APictureThatCannotBeWrittenIsToldAndLeavesNoRecordOfIt) {
         const bool stationCopy = c.fault == StorageFolderIsAFile;
         const QString failed = stationCopy ? storageFolder() : stationFolder();
 
-        // The user is told which folder.
+        // The user is told which folder, and why.
         ASSERT_TRUE(waitFor([&] { return driver.pendingSteps() == 0; }, 5000));
         const QString text =
-            QStringLiteral("The picture could not be written to the folder %1.").arg(failed);
+            QStringLiteral("The picture could not be written to the folder %1.\nCause: %2")
+                .arg(failed,
+                     QString::fromLocal8Bit(std::strerror(c.fault == SizeLimit ? EFBIG : ENOTDIR)));
         EXPECT_EQ(driver.messages(), QStringList{QStringLiteral("Warning|") + text});
         EXPECT_EQ(thread.writeFailure(), text);
 

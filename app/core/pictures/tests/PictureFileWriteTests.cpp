@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace {
 
 QByteArray contentOf(const QString& path) {
@@ -56,7 +58,7 @@ TEST(PictureFileWrite, AWriteCutShortLeavesTheEarlierFileOrNoneAndNoTemporaryFil
             EXPECT_EQ(run.exitCode, c.exitCode) << run.output.toStdString();
         }
         if (c.exitCode == 3) {
-            EXPECT_TRUE(run.output.contains(target.toUtf8() + " cannot be written"))
+            EXPECT_TRUE(run.output.contains(pictures::writeFailureCause(EFBIG).toUtf8()))
                 << run.output.toStdString();
         }
         const bool written = QString(c.mode) == "complete";
@@ -85,11 +87,13 @@ TEST(PictureFileWrite, AFolderThatIsMissingOrAFileGivesAReasonAndNoFile) {
     ASSERT_TRUE(pictures::writeWholeFile(blocker, "x"));
     QImage picture(4, 4, QImage::Format_RGB32);
     picture.fill(Qt::gray);
-    for (const QString& path : {station.filePath("missing/a.png"), blocker + "/a.png"}) {
+    const QPair<QString, int> cases[] = {{station.filePath("missing/a.png"), ENOENT},
+                                         {blocker + "/a.png", ENOTDIR}};
+    for (const auto& [path, expected] : cases) {
         SCOPED_TRACE(path.toStdString());
         QString error;
         EXPECT_FALSE(pictures::savePictureWhole(picture, path, nullptr, &error));
-        EXPECT_TRUE(error.startsWith(path + " cannot be written")) << error.toStdString();
+        EXPECT_EQ(error, pictures::writeFailureCause(expected));
         EXPECT_FALSE(QFile::exists(path));
     }
     EXPECT_EQ(contentOf(blocker), "x");

@@ -231,8 +231,9 @@ void truncateToHalf(const QString& path) {
     ASSERT_TRUE(file.resize(file.size() / 2));
 }
 
-// A damaged picture is told in the words of the image-processing import
-// (with the too-large ones in the same box) and logged with its path.
+// A damaged picture is told as one that cannot be read (with the too-large
+// ones in the same box) and logged with its path once, though the strip and
+// the large view both load it.
 TEST_F(DetailDialogTest, DamagedPicturesAreToldAndLogged) {
     const QUuid damaged = addGelUv("013", 200, 150);
     const QUuid normal = addGelUv("014", 64, 48);
@@ -254,9 +255,8 @@ TEST_F(DetailDialogTest, DamagedPicturesAreToldAndLogged) {
     ASSERT_TRUE(told);
     EXPECT_EQ(driver.messages(),
               QStringList{"Warning|This picture is too large to be shown: 015.tif\n"
-                          "This format is not supported.\n013.tif"});
-    EXPECT_EQ(g_debugLines.filter("picture not read: " + folder + "013.tif").size(), 2)
-        << "thumbnail and large view";
+                          "This picture cannot be read, it is damaged or incomplete: 013.tif"});
+    EXPECT_EQ(g_debugLines.filter("picture not read: " + folder + "013.tif").size(), 1);
     EXPECT_EQ(g_debugLines.filter("picture not read: " + folder + "016.tif").size(), 1)
         << "a missing file is logged but not told";
     EXPECT_TRUE(strip(dialog)->item(0)->icon().isNull());
@@ -300,6 +300,9 @@ TEST_F(DetailDialogTest, ExportsByTheNamesSuffixAtTheFiltersResolution) {
         int bits;
         int auditRows;
     };
+    const QByteArray ascii250 = QByteArray(246, 'a') + ".tif";
+    const QByteArray ascii255 = QByteArray(251, 'b') + ".png";
+    const QByteArray chinese247 = QString(81, QChar(0x56FE)).toUtf8() + ".tif";
     const Case cases[] = {
         {grey8, "300dpi(*.tif)", "a.tif", "a.tif", "tiff", 300, 8, 2},
         {grey8, "600dpi(*.tif)", "b", "b.tif", "tiff", 600, 8, 2},
@@ -309,6 +312,10 @@ TEST_F(DetailDialogTest, ExportsByTheNamesSuffixAtTheFiltersResolution) {
         {grey8, "*.jpg", "f", "f.jpg", "jpeg", 96, 0, 0},
         {grey8, "*.bmp", "g.BMP", "g.BMP", "bmp", 96, 0, 0},
         {grey8, "*.png", "shot.jpg.tif", "shot.jpg.tif", "tiff", 0, 8, 2},
+        // Names up to the file system's limit of 255 bytes.
+        {grey8, "600dpi(*.tif)", ascii250.constData(), ascii250.constData(), "tiff", 600, 8, 2},
+        {grey8, "*.png", ascii255.constData(), ascii255.constData(), "png", 96, 0, 0},
+        {grey8, "300dpi(*.tif)", chinese247.constData(), chinese247.constData(), "tiff", 300, 8, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -373,7 +380,7 @@ TEST_F(DetailDialogTest, FailedExportsAreReportedAndNotAudited) {
         {"missing source", missing, false, "", "cannot be read"},
         {"corrupt source", corrupt, false, "", "cannot be read"},
         {"folder that takes no files", good, true, "/proc/varnu-export-test.tif",
-         "could not be written"},
+         "could not be written to /proc/varnu-export-test.tif.\nCause: "},
         {"cancelled dialog", good, true, "", ""},
     };
     for (const Case& c : cases) {
@@ -530,7 +537,8 @@ TEST_F(BlotDetailTest, ADamagedPictureIsToldAndLogged) {
     qInstallMessageHandler(previous);
     ASSERT_TRUE(told);
     EXPECT_EQ(driver.messages(),
-              QStringList{"Warning|This format is not supported.\n10-00-01-000.tif"});
+              QStringList{"Warning|This picture cannot be read, it is damaged or incomplete: "
+                          "10-00-01-000.tif"});
     EXPECT_EQ(g_debugLines.filter("picture not read: " + folder + "10-00-01-000.tif").size(), 1);
     EXPECT_FALSE(strip(dialog)->item(0)->icon().isNull());
     EXPECT_TRUE(strip(dialog)->item(1)->icon().isNull());

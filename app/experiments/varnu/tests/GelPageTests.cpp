@@ -45,9 +45,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -350,8 +352,9 @@ TEST_F(GelPageTest, ACaptureWhosePictureCannotBeWrittenIsToldAndOffersNothingToR
     ASSERT_TRUE(waitFor([&] { return driver.pendingSteps() == 0; }, 5000));
     EXPECT_EQ(driver.messages(),
               QStringList{QStringLiteral("Warning|The picture could not be written to the folder "
-                                         "%1.")
-                              .arg(GelPictureFiles::stationFolder(QDate::currentDate()))});
+                                         "%1.\nCause: %2")
+                              .arg(GelPictureFiles::stationFolder(QDate::currentDate()),
+                                   QString::fromLocal8Bit(std::strerror(ENOTDIR)))});
     EXPECT_FALSE(control->varnuExperimentDB->loadByUuid(control->zdqCameraCtrl->curExpUuid));
     EXPECT_TRUE(cameraLabel()->pixmap(Qt::ReturnByValue).isNull());
     EXPECT_FALSE(barButton("pushButton_Export")->isEnabled());

@@ -139,11 +139,11 @@ void MergeDialog::on_pushButton_Comfirm_clicked() {
         warn(tr("Please select 2 pictures!"));
         return;
     }
-    QStringList refused;
-    const QImage first = loadPicture(ticked.at(0), &refused);
-    const QImage second = loadPicture(ticked.at(1), &refused);
-    if (!refused.isEmpty()) {
-        warn(pictures::tooLargeMessage(refused));
+    pictures::UnshownPictures unshown;
+    const QImage first = loadPicture(ticked.at(0), &unshown);
+    const QImage second = loadPicture(ticked.at(1), &unshown);
+    if (!unshown.isEmpty()) {
+        warn(unshown.message());
         return;
     }
     const QImage merged = mergeImages(first, second);
@@ -195,10 +195,10 @@ void MergeDialog::refreshList() {
     QListWidget* list = ui->listWidget_Pic;
     list->clear();
     const QStringList names = listPictures();
-    QStringList refused;
+    pictures::UnshownPictures unshown;
     for (const QString& name : names) {
         const QPixmap thumbnail =
-            QPixmap::fromImage(screenPicture(name, &refused))
+            QPixmap::fromImage(screenPicture(name, &unshown))
                 .scaled(kThumbnailSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         auto* item = new QListWidgetItem(QIcon(thumbnail), name);
         item->setSizeHint(kItemSize);
@@ -208,22 +208,24 @@ void MergeDialog::refreshList() {
         item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
         list->insertItem(list->count(), item);
     }
-    if (!refused.isEmpty()) {
+    if (!unshown.isEmpty()) {
         // Told from the event loop, over the dialog once it is shown.
-        const QString text = pictures::tooLargeMessage(refused);
+        const QString text = unshown.message();
         QTimer::singleShot(0, this, [this, text]() { warn(text); });
     }
     showPicture(QPixmap::fromImage(screenPicture(names.first())));
 }
 
-QImage MergeDialog::loadPicture(const QString& name, QStringList* refused) const {
+QImage MergeDialog::loadPicture(const QString& name, pictures::UnshownPictures* unshown) const {
     if (name.isEmpty()) {
         return QImage();
     }
     pictures::SizeCheck check = pictures::SizeCheck::Fits;
-    const QImage picture = pictures::loadForDisplay(mainFolder + name, &check);
-    if (check == pictures::SizeCheck::TooLarge && refused != nullptr) {
-        *refused << name;
+    const QImage picture = pictures::loadForDisplay(
+        mainFolder + name, &check,
+        unshown != nullptr ? pictures::FailureLog::Written : pictures::FailureLog::Quiet);
+    if (picture.isNull() && unshown != nullptr) {
+        unshown->note(mainFolder + name, check);
     }
     return picture;
 }
@@ -234,8 +236,8 @@ void MergeDialog::setShownStretch(const QString& name, int minimum, int maximum)
     stretchMaximum = maximum;
 }
 
-QImage MergeDialog::screenPicture(const QString& name, QStringList* refused) const {
-    const QImage picture = loadPicture(name, refused);
+QImage MergeDialog::screenPicture(const QString& name, pictures::UnshownPictures* unshown) const {
+    const QImage picture = loadPicture(name, unshown);
     if (!stretchedName.isEmpty() && name == stretchedName) {
         return stretchedForScreen(picture, stretchMinimum, stretchMaximum);
     }
@@ -264,12 +266,20 @@ void MergeDialog::showPicture(const QPixmap& picture) {
 
 bool MergeDialog::saveMerged(const QImage& merged, const QString& folder, const QString& name) {
     const QString path = folder + name;
-    const bool saved = !merged.isNull() && QDir().mkpath(folder) &&
-                       pictures::savePictureWhole(merged, path, "tif");
+    QString cause;
+    bool saved = QDir().mkpath(folder);
+    if (!saved) {
+        cause = QStringLiteral("the folder cannot be made");
+    } else {
+        saved = pictures::savePictureWhole(merged, path, "tif", &cause);
+    }
     qDebug() << path + QStringLiteral(" merged ") +
                     (saved ? QStringLiteral("true") : QStringLiteral("false"));
     if (!saved) {
-        warn(tr("The merged picture could not be saved: %1").arg(QDir::toNativeSeparators(path)));
+        qWarning().noquote()
+            << QStringLiteral("merged picture not saved: %1 (%2)").arg(path, cause);
+        warn(tr("The merged picture could not be saved: %1").arg(QDir::toNativeSeparators(path)) +
+             QLatin1Char('\n') + pictures::causeLine(cause));
     }
     return saved;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pictures/PictureLimits.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QPixmap>
@@ -51,12 +53,13 @@ class MergeDialog : public QDialog {
     // name when there is none.
     QStringList listPictures() const;
     // A picture of the main folder by name, checked against the picture
-    // limits before it is decoded; null when it cannot be read, and null with
-    // the name added to `refused` when it is too large.
-    QImage loadPicture(const QString& name, QStringList* refused = nullptr) const;
+    // limits before it is decoded; null when it is too large or cannot be
+    // read. With `unshown` such a picture is noted there and logged; without
+    // it (a picture the list loaded before) nothing is logged.
+    QImage loadPicture(const QString& name, pictures::UnshownPictures* unshown = nullptr) const;
     // A picture of the main folder as the page would show it: stretched as
     // setShownStretch says, or over its own range.
-    QImage screenPicture(const QString& name, QStringList* refused = nullptr) const;
+    QImage screenPicture(const QString& name, pictures::UnshownPictures* unshown = nullptr) const;
     void refreshList();
     void showPicture(const QPixmap& picture);
     // Saves the merged picture in one folder; false (and the user told) when

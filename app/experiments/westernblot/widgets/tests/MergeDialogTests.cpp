@@ -363,6 +363,8 @@ TEST_F(MergeDialogTest, FailedSaveIsTold) {
     EXPECT_TRUE(driver.messages().first().startsWith(
         "Warning|The merged picture could not be saved: " + copyFolder))
         << driver.messages().first().toStdString();
+    EXPECT_TRUE(driver.messages().first().contains("\nCause: "))
+        << driver.messages().first().toStdString();
 }
 
 TEST_F(MergeDialogTest, APictureWhoseHeaderClaimsAHugeSizeIsToldAndNeverMerged) {
@@ -384,6 +386,40 @@ TEST_F(MergeDialogTest, APictureWhoseHeaderClaimsAHugeSizeIsToldAndNeverMerged) 
     click(dialog, "pushButton_Comfirm");
     EXPECT_EQ(driver.messages(), (QStringList{told, told}));
     EXPECT_EQ(files(mainFolder), kCaptured.mid(0, 2)) << "nothing merged";
+}
+
+// Pictures that are there but cannot be read (cut short, 0 x 0, a header
+// claiming a size the file does not hold) are told when the list shows
+// them, as the detail dialogs tell them, and a merge of them is refused with
+// the same words instead of failing as a picture that could not be saved.
+TEST_F(MergeDialogTest, UnreadablePicturesAreToldAndNeverMerged) {
+    makeExperiment(WesternBlot_SingleCapture, "2000,");
+    makePictures(kCaptured, QSize(200, 150));
+    QFile cut(mainFolder + kCaptured.at(1));
+    ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(cut.resize(cut.size() / 2));
+    cut.close();
+    ASSERT_TRUE(craftedpictures::writeFile(mainFolder + kCaptured.at(2),
+                                           craftedpictures::pictureClaiming("tif", {0, 0})));
+    ASSERT_TRUE(craftedpictures::writeFile(mainFolder + kCaptured.at(3),
+                                           craftedpictures::pictureClaiming("tif", {4000, 3000})));
+    const QString unreadable = "Warning|This picture cannot be read, it is damaged or incomplete: ";
+    ModalDriver driver;
+    driver.answerMessageBox().answerMessageBox();
+    MergeDialog dialog;
+    open(dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !driver.messages().isEmpty(); }, 5000));
+    EXPECT_EQ(driver.messages(), QStringList{unreadable + kCaptured.mid(1).join(", ")});
+    EXPECT_FALSE(list(dialog)->item(0)->icon().isNull());
+    for (int row = 1; row < kCaptured.size(); ++row) {
+        EXPECT_TRUE(list(dialog)->item(row)->icon().isNull()) << row;
+    }
+    clickItem(dialog, kCaptured.at(2));
+    clickItem(dialog, kCaptured.at(3));
+    click(dialog, "pushButton_Comfirm");
+    ASSERT_EQ(driver.messages().size(), 2);
+    EXPECT_EQ(driver.messages().at(1), unreadable + kCaptured.mid(2).join(", "));
+    EXPECT_EQ(files(mainFolder), kCaptured) << "nothing merged";
 }
 
 // Dark 16-bit pictures as the capture stores them (samples high in the
