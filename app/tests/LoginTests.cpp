@@ -11,6 +11,7 @@
 #include "startup/AuditFailureBox.h"
 #include "startup/LogHandler.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -488,6 +489,41 @@ TEST_F(CheckLoginTest, TheFieldHasTheFocusAtEveryTry) {
     });
     EXPECT_EQ(gate->checkLogin(), 0);
     EXPECT_EQ(focused.last(), "lineEdit_Password");
+}
+
+// Keys typed after the box of an empty or a wrong password go where the
+// keyboard is: into the dialog's password field. Without a window manager
+// nothing hands the keyboard back to the dialog when the box closes; the
+// dialog takes it.
+TEST_F(CheckLoginTest, KeysTypedAfterEveryBoxReachThePasswordField) {
+    CheckLoginDialog* gate = CheckLoginDialog::getInstance();
+    QStringList activeAfterBox;
+    QStringList typed;
+    // Types where the keyboard is; a dialog whose field did not get the keys
+    // is cancelled, so the check ends.
+    const auto typeAfterBox = [&](QDialog* d, const QString& text) {
+        activeAfterBox << (QApplication::activeWindow() == d ? "dialog" : "elsewhere");
+        QLineEdit* field = d->findChild<QLineEdit*>("lineEdit_Password");
+        field->clear();
+        if (QApplication::focusWidget() != nullptr) {
+            QTest::keyClicks(QApplication::focusWidget(), text);
+        }
+        typed << field->text();
+        if (field->text() == text) {
+            click(d, "pushButton_Submit");
+        } else {
+            d->reject();
+        }
+    };
+    ModalDriver driver;
+    driver.onDialog([](QDialog* d) { click(d, "pushButton_Submit"); })
+        .answerMessageBox()
+        .onDialog([&](QDialog* d) { typeAfterBox(d, "wrong"); })
+        .answerMessageBox()
+        .onDialog([&](QDialog* d) { typeAfterBox(d, "Secret1"); });
+    EXPECT_EQ(gate->checkLogin(), 1);
+    EXPECT_EQ(activeAfterBox, QStringList({"dialog", "dialog"}));
+    EXPECT_EQ(typed, QStringList({"wrong", "Secret1"}));
 }
 
 TEST_F(CheckLoginTest, CancelGivesZeroAndTheNextCheckStartsEmpty) {
