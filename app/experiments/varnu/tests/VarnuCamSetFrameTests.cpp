@@ -588,7 +588,7 @@ TEST_F(VarnuCamSetFrameTest, FormBuildsTheSpecifiedWidgets) {
         {"pushButton_Save", "QPushButton", "groupBox_Para", {100, 20, 60, 40}, {}, ""},
         {"frame_CamSet", "QFrame", "VarnuCamSetFrame", {10, 10, 186, 520}, {}, ""},
         {"groupBox_Exposure", "QGroupBox", "frame_CamSet", {}, {184, 100}, "Exposure"},
-        {"spinBox_Exposure", "QSpinBox", "groupBox_Exposure", {10, 60, 140, 30}, {}, ""},
+        {"spinBox_Exposure", "ExposureSpinBox", "groupBox_Exposure", {10, 60, 140, 30}, {}, ""},
         {"horizontalSlider_Exposure", "QSlider", "groupBox_Exposure", {10, 20, 160, 30}, {}, ""},
         {"label_Ms", "QLabel", "groupBox_Exposure", {150, 60, 32, 30}, {}, "ms"},
         {"groupBox_Contrast", "QGroupBox", "frame_CamSet", {}, {184, 60}, "Contrast"},
