@@ -885,11 +885,11 @@ void Varnu_ImageFrame::slot_WpsEditClick() {
     // The report is written once, whole, now that it is filled.
     const ReportResult result = completeReport(*report);
     loading.reject();
-    tellReportResult(this, result);
     const ReportAuditTexts audit = reportAuditTexts(result, picName);
     if (!audit.english.isEmpty()) {
         writeAudit(audit.chinese, audit.english);
     }
+    tellReportResult(this, result);
 }
 
 void Varnu_ImageFrame::writeAudit(const QString& chinese, const QString& english) {
