@@ -701,10 +701,16 @@ void Varnu_ImageFrame::updateExpInfo() {
             break;
     }
     currentRecord->binning = 0;
+    // The values the capture starts with, as the capture thread writes them:
+    // a row whose capture the program does not survive carries them, and the
+    // capture puts what the camera took in their place.
+    const int exposure = aePending && aeExposure != 0 ? aeExposure : set.Exposure;
+    currentRecord->exposureTime = QString::number(exposure) + QLatin1Char(',');
+    currentRecord->gain = QString::number(set.Gain) + QLatin1Char(',');
     currentRecord->brightness = set.BrightNess;
     currentRecord->contrast = set.Contrast;
     currentRecord->gamma = set.Gamma;
-    const bool saved = controller->varnuExperimentDB->insertExperiment(*currentRecord);
+    const bool saved = controller->varnuExperimentDB->insertCapture(*currentRecord);
     qDebug() << currentRecord->name << " saved " << (saved ? "true" : "false");
 }
 
