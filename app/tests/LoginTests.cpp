@@ -18,10 +18,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include "QtPrinters.h"
 
@@ -187,6 +189,44 @@ TEST_F(LoginTest, ALoginWhoseAuditRowsCannotBeStoredIsToldOnce) {
     EXPECT_TRUE(log.contains(QRegularExpression(
         "\\[Warning\\][0-9: -]+    Audit trail not stored \\(.+\\): user login： alice\\n")))
         << log.right(2000).toStdString();
+}
+
+// The login is recorded before a box can hold it up (here: the remembered
+// login that cannot be stored): a program that dies while the box is up has
+// its rows.
+TEST_F(LoginTest, TheLoginIsAuditedBeforeItsBoxOpens) {
+    const auto logIn = [](bool remember) {
+        LoginDialog dialog;
+        LoginForm f(dialog);
+        f.users->setCurrentText("alice");
+        f.remember->setChecked(remember);
+        f.password->setText("Secret1");
+        f.login->click();
+        return dialog.result();
+    };
+    ASSERT_EQ(logIn(true), QDialog::Accepted);
+    const QString file = RememberedLogins::filePath();
+    if (!makeUnwritable(file)) {
+        makeWritable(file);
+        GTEST_SKIP() << "this file system cannot make a file unwritable";
+    }
+    const int rowsBefore = auditRows();
+    int rowsWhileTheBoxIsUp = -1;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box != nullptr && box->isVisible()) {
+            probe.stop();
+            rowsWhileTheBoxIsUp = auditRows();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    probe.start(5);
+    const int result = logIn(true);
+    makeWritable(file);
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(rowsWhileTheBoxIsUp, rowsBefore + 1);
+    EXPECT_EQ(auditRows(), rowsBefore + 1);
 }
 
 TEST_F(LoginTest, PasswordsWithQuotesAndBlanksWork) {
