@@ -20,7 +20,9 @@ struct VarnuExperiment {
     QString picSavedPath;
     QString resolution;
     int binning = 0;
-    QString exposureTime;  // as asked at the capture's start, as taken after it
+    // Both as the capture starts with them; after the capture, the exposure
+    // the camera took.
+    QString exposureTime;
     QString gain;
     int brightness = 0;
     int contrast = 0;

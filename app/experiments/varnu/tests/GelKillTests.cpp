@@ -140,6 +140,9 @@ QStringList newestAuditRows(const QString& station) {
 struct KilledAction {
     const char* name;
     bool enterPage;  // with the live preview running
+    // The action itself arms the kill (after the steps it needs first);
+    // otherwise it is armed before the action.
+    bool armsTheKill;
     std::function<void(ChildPage&)> act;
     // The rows expected, Chinese and English, from the station's stored
     // camera settings; a text ending in "*" is a beginning.
@@ -155,7 +158,7 @@ QStringList fixedRows(const char* chinese, const char* english) {
 }
 
 const KilledAction kKilledActions[] = {
-    {"Capture", true, [](ChildPage& p) { p.click("pushButton_Capture"); },
+    {"Capture", true, false, [](ChildPage& p) { p.click("pushButton_Capture"); },
      [](const ZdqCamSet& set) {
          return QStringList{
              QStringLiteral("点击采集: 曝光: %1 增益: %2 亮度: %3 对比: %4 伽马: %5")
@@ -172,19 +175,19 @@ const KilledAction kKilledActions[] = {
                  .arg(set.Contrast)
                  .arg(set.Gamma)};
      }},
-    {"AccCapture", true, [](ChildPage& p) { p.click("pushButton_AccCapture"); },
+    {"AccCapture", true, false, [](ChildPage& p) { p.click("pushButton_AccCapture"); },
      [](const ZdqCamSet&) { return fixedRows("点击积分采集", "Click AccCapture"); }},
     // Without the live preview both automatic steps open a box at once.
-    {"AutoExposure", false, [](ChildPage& p) { p.click("pushButton_AutoExposure"); },
+    {"AutoExposure", false, false, [](ChildPage& p) { p.click("pushButton_AutoExposure"); },
      [](const ZdqCamSet&) { return fixedRows("点击自动曝光", "Click Automatic Exposure"); }},
-    {"AutoFocus", false, [](ChildPage& p) { p.click("pushButton_AutoFocus"); },
+    {"AutoFocus", false, false, [](ChildPage& p) { p.click("pushButton_AutoFocus"); },
      [](const ZdqCamSet&) { return fixedRows("点击自动对焦", "Click Autofocus"); }},
-    {"SaveSettings", false, [](ChildPage& p) { p.click("pushButton_Save"); },
+    {"SaveSettings", false, false, [](ChildPage& p) { p.click("pushButton_Save"); },
      [](const ZdqCamSet&) { return fixedRows("保存相机参数", "Save camera parameters"); }},
-    {"ResetSettings", false, [](ChildPage& p) { p.click("pushButton_Reset"); },
+    {"ResetSettings", false, false, [](ChildPage& p) { p.click("pushButton_Reset"); },
      [](const ZdqCamSet&) { return fixedRows("重置相机参数", "Reset camera parameters"); }},
     // A report that no program opens is told in a box after it was saved.
-    {"Report", true,
+    {"Report", true, true,
      [](ChildPage& p) {
          QDir().mkpath(stationFilePath(QStringLiteral("documents")));
          QFile::copy(
@@ -208,7 +211,7 @@ TEST_P(AuditBeforeBoxesTest, TheRowsSurviveAKillWhileTheFirstBoxIsUp) {
     EXPECT_EXIT(
         {
             ChildPage child(*station, action.enterPage);
-            if (std::string(action.name) != "Report") {
+            if (!action.armsTheKill) {
                 killAtTheFirstBox();
             }
             action.act(child);
