@@ -79,14 +79,15 @@ void ReportTitleFrame::on_pushButton_Save_clicked() {
                              QMessageBox::Ok);
         return;
     }
-    QMessageBox::information(nullptr, tr("Tips"), tr("Save success!"), QMessageBox::Ok);
-    // The titles are user text: joined literally, so "%1" in a title stays.
+    // Recorded before the box. The titles are user text: joined literally,
+    // so "%1" in a title stays.
     mainCtrl->auditTrailDB->insertAuditTrailPair(
         SystemPage, mainCtrl->currentUser->userName,
         QStringLiteral("保存报告标题: 主标题: ") + mainTitle + QStringLiteral("  副标题: ") +
             subTitle,
         QStringLiteral("Save report title: main title: ") + mainTitle +
             QStringLiteral(" subtitle: ") + subTitle);
+    QMessageBox::information(nullptr, tr("Tips"), tr("Save success!"), QMessageBox::Ok);
 }
 
 void ReportTitleFrame::changeEvent(QEvent* event) {

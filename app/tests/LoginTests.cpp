@@ -11,16 +11,19 @@
 #include "startup/AuditFailureBox.h"
 #include "startup/LogHandler.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include "QtPrinters.h"
 
@@ -186,6 +189,44 @@ TEST_F(LoginTest, ALoginWhoseAuditRowsCannotBeStoredIsToldOnce) {
     EXPECT_TRUE(log.contains(QRegularExpression(
         "\\[Warning\\][0-9: -]+    Audit trail not stored \\(.+\\): user login： alice\\n")))
         << log.right(2000).toStdString();
+}
+
+// The login is recorded before a box can hold it up (here: the remembered
+// login that cannot be stored): a program that dies while the box is up has
+// its rows.
+TEST_F(LoginTest, TheLoginIsAuditedBeforeItsBoxOpens) {
+    const auto logIn = [](bool remember) {
+        LoginDialog dialog;
+        LoginForm f(dialog);
+        f.users->setCurrentText("alice");
+        f.remember->setChecked(remember);
+        f.password->setText("Secret1");
+        f.login->click();
+        return dialog.result();
+    };
+    ASSERT_EQ(logIn(true), QDialog::Accepted);
+    const QString file = RememberedLogins::filePath();
+    if (!makeUnwritable(file)) {
+        makeWritable(file);
+        GTEST_SKIP() << "this file system cannot make a file unwritable";
+    }
+    const int rowsBefore = auditRows();
+    int rowsWhileTheBoxIsUp = -1;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box != nullptr && box->isVisible()) {
+            probe.stop();
+            rowsWhileTheBoxIsUp = auditRows();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    probe.start(5);
+    const int result = logIn(true);
+    makeWritable(file);
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(rowsWhileTheBoxIsUp, rowsBefore + 1);
+    EXPECT_EQ(auditRows(), rowsBefore + 1);
 }
 
 TEST_F(LoginTest, PasswordsWithQuotesAndBlanksWork) {
@@ -488,6 +529,41 @@ TEST_F(CheckLoginTest, TheFieldHasTheFocusAtEveryTry) {
     });
     EXPECT_EQ(gate->checkLogin(), 0);
     EXPECT_EQ(focused.last(), "lineEdit_Password");
+}
+
+// Keys typed after the box of an empty or a wrong password go where the
+// keyboard is: into the dialog's password field. Without a window manager
+// nothing hands the keyboard back to the dialog when the box closes; the
+// dialog takes it.
+TEST_F(CheckLoginTest, KeysTypedAfterEveryBoxReachThePasswordField) {
+    CheckLoginDialog* gate = CheckLoginDialog::getInstance();
+    QStringList activeAfterBox;
+    QStringList typed;
+    // Types where the keyboard is; a dialog whose field did not get the keys
+    // is cancelled, so the check ends.
+    const auto typeAfterBox = [&](QDialog* d, const QString& text) {
+        activeAfterBox << (QApplication::activeWindow() == d ? "dialog" : "elsewhere");
+        QLineEdit* field = d->findChild<QLineEdit*>("lineEdit_Password");
+        field->clear();
+        if (QApplication::focusWidget() != nullptr) {
+            QTest::keyClicks(QApplication::focusWidget(), text);
+        }
+        typed << field->text();
+        if (field->text() == text) {
+            click(d, "pushButton_Submit");
+        } else {
+            d->reject();
+        }
+    };
+    ModalDriver driver;
+    driver.onDialog([](QDialog* d) { click(d, "pushButton_Submit"); })
+        .answerMessageBox()
+        .onDialog([&](QDialog* d) { typeAfterBox(d, "wrong"); })
+        .answerMessageBox()
+        .onDialog([&](QDialog* d) { typeAfterBox(d, "Secret1"); });
+    EXPECT_EQ(gate->checkLogin(), 1);
+    EXPECT_EQ(activeAfterBox, QStringList({"dialog", "dialog"}));
+    EXPECT_EQ(typed, QStringList({"wrong", "Secret1"}));
 }
 
 TEST_F(CheckLoginTest, CancelGivesZeroAndTheNextCheckStartsEmpty) {

@@ -1,6 +1,7 @@
 #include "camera/GelPictureFiles.h"
 
 #include "base/StationDir.h"
+#include "database/Varnu_ExperimentDB.h"
 
 #include <QFileInfo>
 
@@ -44,6 +45,17 @@ int freeNumber(const QString& folder1, const QString& folder2, int from) {
         }
     }
     return -1;
+}
+
+bool stationPictureWritten(const VarnuExperiment& row) {
+    static const QString prefix = QStringLiteral("Varnu");
+    bool isNumber = false;
+    row.name.mid(prefix.size()).toInt(&isNumber);
+    if (!row.name.startsWith(prefix) || !isNumber) {
+        return true;
+    }
+    return QFileInfo::exists(row.picSavedPath + row.name.mid(prefix.size()) +
+                             QStringLiteral(".tif"));
 }
 
 }  // namespace GelPictureFiles

@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QString>
 
+struct VarnuExperiment;
+
 namespace GelPictureFiles {
 
 // "007" for 7, "1234" for 1234: the daily number, at least three digits.
@@ -17,5 +19,9 @@ QString fileName(int number);
 // The first number from `from` on whose file name names nothing in either
 // folder; -1 when none does within a day's worth of numbers.
 int freeNumber(const QString& folder1, const QString& folder2, int from);
+// True when the station copy of the picture the experiment row names
+// ("Varnu007": 007.tif in its picSavedPath) exists, and for a row whose name
+// names no number.
+bool stationPictureWritten(const VarnuExperiment& row);
 
 }  // namespace GelPictureFiles

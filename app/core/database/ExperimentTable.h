@@ -42,6 +42,8 @@ class ExperimentTable {
     }
 
     QString connectionName() const { return m_connection->connectionName(); }
+    // The calling thread's connection to the file.
+    QSqlDatabase database() { return m_connection->database(); }
 
     bool createTable() {
         QSqlQuery query(m_connection->database());

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <memory>
 
 template <typename Record>
@@ -19,8 +20,10 @@ struct VarnuExperiment {
     QString picSavedPath;
     QString resolution;
     int binning = 0;
-    QString exposureTime;  // filled in after the capture
-    QString gain;          // filled in after the capture
+    // Both as the capture starts with them; after the capture, the exposure
+    // the camera took.
+    QString exposureTime;
+    QString gain;
     int brightness = 0;
     int contrast = 0;
     int gamma = 0;
@@ -37,6 +40,9 @@ class Varnu_ExperimentDB : public QObject {
 
     bool createTable();
     bool insertExperiment(const VarnuExperiment& experiment);
+    // Inserts the row of a capture about to start, noted as unfinished until
+    // updateCapturedPicture completes it.
+    bool insertCapture(const VarnuExperiment& experiment);
     bool deleteExperiment(const QUuid& uuid);
     // Null when nothing matches; of several rows of one name the last one
     // the query yields.
@@ -46,13 +52,20 @@ class Varnu_ExperimentDB : public QObject {
     bool updateExperiment(const VarnuExperiment& experiment);
     // Writes what a capture found out: `name` (the number its picture got),
     // `resolution` (the picture's size), `exposureTime` and `gain` of the
-    // row of `experiment.uuid`, in one statement.
+    // row of `experiment.uuid`, in one statement; the capture is finished.
     bool updateCapturedPicture(const VarnuExperiment& experiment);
+    // Run at start, before any capture: removes the row of every capture
+    // left unfinished (the program ended in it) for which `pictureWritten`
+    // is false, and forgets every unfinished note. Returns the rows removed.
+    int removeUnfinishedCaptures(const std::function<bool(const VarnuExperiment&)>& pictureWritten);
     // Null when the query fails or the table is empty.
     std::unique_ptr<QList<VarnuExperiment>> loadAll();
 
     QString connectionName() const;
 
   private:
+    bool noteUnfinished(const QUuid& uuid);
+    bool forgetUnfinished(const QUuid& uuid);
+
     std::unique_ptr<ExperimentTable<VarnuExperiment>> m_table;
 };

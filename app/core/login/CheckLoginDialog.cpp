@@ -64,17 +64,25 @@ void CheckLoginDialog::on_pushButton_Submit_clicked() {
     const QString password = ui->lineEdit_Password->text();
     if (password.isEmpty()) {
         QMessageBox::information(this, tr("Tips"), tr("Please enter password !"), QMessageBox::Ok);
-        ui->lineEdit_Password->setFocus();
+        takeTypingBack();
         return;
     }
     // Always checked against the logged-in user: the name field is read-only.
     if (!mainControl->userInfoDB->verifyPassword(*mainControl->currentUser, password)) {
         QMessageBox::information(this, tr("Tips"), tr("Password error !"), QMessageBox::Ok);
-        // The next try is typed at once, without a click into the field.
-        ui->lineEdit_Password->setFocus();
+        takeTypingBack();
         return;
     }
     accept();
+}
+
+void CheckLoginDialog::takeTypingBack() {
+    // The next try is typed at once, without a click into the field. Without
+    // a window manager nothing gives the dialog the keyboard back when the
+    // box closes: it takes it itself.
+    raise();
+    activateWindow();
+    ui->lineEdit_Password->setFocus();
 }
 
 void CheckLoginDialog::on_pushButton_Cancel_clicked() {

@@ -33,6 +33,8 @@ class CheckLoginDialog : public QDialog {
   private:
     explicit CheckLoginDialog(QWidget* parent = nullptr);
     ~CheckLoginDialog() override;
+    // After a box: the dialog active again, the password field focused.
+    void takeTypingBack();
 
     Ui::CheckLoginDialog* ui;
     CI_MainControl* mainControl;

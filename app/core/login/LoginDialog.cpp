@@ -135,17 +135,17 @@ void LoginDialog::finishLogin() {
     } else {
         remembered = RememberedLogins::forget(selectedUser->uuid);
     }
-    if (!remembered) {
-        tellSettingsNotSaved(this);
-    }
 
     *mainControl->currentUser = *selectedUser;
-    accept();
-
+    // Recorded before any box can hold the login up.
     mainControl->auditTrailDB->insertAuditTrailPair(
         SystemPage, selectedUser->userName,
         QStringLiteral("用户登录: %1").arg(selectedUser->userName),
         QStringLiteral("user login： %1").arg(selectedUser->userName));
+    if (!remembered) {
+        tellSettingsNotSaved(this);
+    }
+    accept();
 }
 
 void LoginDialog::on_pushButton_Cancel_clicked() {

@@ -4,7 +4,9 @@
 
 #include "ReportWordProcessor.h"
 #include "base/StationDir.h"
+#include "camera/GelPictureFiles.h"
 #include "controller/CI_MainControl.h"
+#include "database/Varnu_ExperimentDB.h"
 #include "login/LoginDialog.h"
 #include "login/RememberedLogins.h"
 #include "mainwindow/CI_MainWidget.h"
@@ -110,6 +112,8 @@ int main(int argc, char* argv[]) {
     installReportWordProcessor(showWithDesktop);
     CI_MainControl* mainControl = CI_MainControl::getInstance();
     installAuditFailureBox(mainControl);
+    mainControl->varnuExperimentDB->removeUnfinishedCaptures(
+        GelPictureFiles::stationPictureWritten);
     mainControl->installTranslators(mainControl->getLanguageID());
 
     qDebug() << "设备初始化开始";

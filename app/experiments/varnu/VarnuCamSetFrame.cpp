@@ -229,10 +229,11 @@ void VarnuCamSetFrame::on_pushButton_Save_clicked() {
         tellNotStored();
         return;
     }
+    // Recorded once stored, before the preview start and the box.
+    writeAudit(QStringLiteral("保存相机参数"), QStringLiteral("Save camera parameters"));
     emit sig_UpdateButton(mainControl->camOpt.zdqCurrentCamSet.SignalAccOpen);
     emit sig_PreviewStart();
     showTips(tr("Camera parameter save success."));
-    writeAudit(QStringLiteral("保存相机参数"), QStringLiteral("Save camera parameters"));
 }
 
 void VarnuCamSetFrame::on_pushButton_Reset_clicked() {
@@ -247,10 +248,10 @@ void VarnuCamSetFrame::on_pushButton_Reset_clicked() {
         tellNotStored();
         return;
     }
+    writeAudit(QStringLiteral("重置相机参数"), QStringLiteral("Reset camera parameters"));
     emit sig_UpdateButton(options.zdqCurrentCamSet.SignalAccOpen);
     emit sig_PreviewStart();
     showTips(tr("Camera parameter reset success."));
-    writeAudit(QStringLiteral("重置相机参数"), QStringLiteral("Reset camera parameters"));
 }
 
 void VarnuCamSetFrame::on_comboBox_Resolution_currentIndexChanged(int index) {

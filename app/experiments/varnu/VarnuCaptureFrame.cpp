@@ -218,10 +218,13 @@ void VarnuCaptureFrame::writeAudit(const QString& chinese, const QString& englis
     mainControl->auditTrailDB->insertAuditTrailPair(HomePage, handler, chinese, english);
 }
 
+// Each camera button records its click before the action runs: the
+// action's boxes and dialogs (the capture's among them) then find the row
+// written, stamped with the time of the click.
 void VarnuCaptureFrame::on_pushButton_Preview_clicked() {
     emit savePara();
-    emit sig_PreviewClick();
     writeAudit(QStringLiteral("点击预览"), QStringLiteral("Clicked PreView"));
+    emit sig_PreviewClick();
 }
 
 void VarnuCaptureFrame::on_pushButton_Capture_clicked() {
@@ -229,8 +232,7 @@ void VarnuCaptureFrame::on_pushButton_Capture_clicked() {
         return;
     }
     emit savePara();
-    emit sig_CaptureClick();
-    // Built after the signals, so the numbers are those savePara stored.
+    // Built after savePara, so the numbers are those it stored.
     const ZdqCamSet& set = mainControl->camOpt.zdqCurrentCamSet;
     writeAudit(QStringLiteral("点击采集: 曝光: %1 增益: %2 亮度: %3 对比: %4 伽马: %5")
                    .arg(set.Exposure)
@@ -245,6 +247,7 @@ void VarnuCaptureFrame::on_pushButton_Capture_clicked() {
                    .arg(set.BrightNess)
                    .arg(set.Contrast)
                    .arg(set.Gamma));
+    emit sig_CaptureClick();
 }
 
 void VarnuCaptureFrame::on_pushButton_AccCapture_clicked() {
@@ -252,18 +255,18 @@ void VarnuCaptureFrame::on_pushButton_AccCapture_clicked() {
         return;
     }
     emit savePara();
-    emit sig_AccCaptureClick();
     writeAudit(QStringLiteral("点击积分采集"), QStringLiteral("Click AccCapture"));
+    emit sig_AccCaptureClick();
 }
 
 void VarnuCaptureFrame::on_pushButton_AutoFocus_clicked() {
-    emit sig_AutoFocusClick();
     writeAudit(QStringLiteral("点击自动对焦"), QStringLiteral("Click Autofocus"));
+    emit sig_AutoFocusClick();
 }
 
 void VarnuCaptureFrame::on_pushButton_AutoExposure_clicked() {
-    emit sig_AutoExposureClick();
     writeAudit(QStringLiteral("点击自动曝光"), QStringLiteral("Click Automatic Exposure"));
+    emit sig_AutoExposureClick();
 }
 
 void VarnuCaptureFrame::on_pushButton_Setting_clicked(bool checked) {

@@ -53,6 +53,9 @@ constexpr int kCameraWorkBoundMs = 10000;
 // Beyond the exposure of the frame in progress, how long Stop waits.
 constexpr int kCaptureStopMarginMs = 10000;
 constexpr int kDefaultAeTimeoutMs = 30000;
+// An exposure read back from the camera may lie this far inside its range's
+// end and still be at it.
+constexpr int kExposureReadBackMs = 1;
 // Automatic focus: a two-sample average lower than the best by more than
 // this (the step of the integer averages), or by more than the largest fall
 // the search has seen made up for, is a clear fall; so are this many falls in
@@ -442,7 +445,7 @@ void Varnu_ImageFrame::zdqAeCallBack(bool success, int exposure, void* context) 
         Qt::QueuedConnection);
 }
 
-void Varnu_ImageFrame::aeSettledHandle(bool, int exposure) {
+void Varnu_ImageFrame::aeSettledHandle(bool success, int exposure) {
     if (!m_aeRunning) {
         return;
     }
@@ -452,6 +455,22 @@ void Varnu_ImageFrame::aeSettledHandle(bool, int exposure) {
     aeExposure = exposure;
     emit destroyAEDialog();
     emit updateAeTime(exposure);
+    if (!success && atExposureLimit(exposure)) {
+        QMessageBox::warning(this, tr("Warning"),
+                             tr("The exposure is at the camera's limit (%1 ms): automatic "
+                                "exposure could not reach its target.")
+                                 .arg(exposure));
+    }
+}
+
+bool Varnu_ImageFrame::atExposureLimit(int exposure) {
+    int minimum = 0;
+    int maximum = 0;
+    if (camera()->ZDQ_GetParamRange(0, ZDQ_EXPOSURE, &minimum, &maximum) != 1) {
+        return false;
+    }
+    // The exposure is read back in whole milliseconds from its line count.
+    return exposure >= maximum - kExposureReadBackMs || exposure <= minimum + kExposureReadBackMs;
 }
 
 void Varnu_ImageFrame::aeTimeoutHandle() {
@@ -702,10 +721,16 @@ void Varnu_ImageFrame::updateExpInfo() {
             break;
     }
     currentRecord->binning = 0;
+    // The values the capture starts with, as the capture thread writes them:
+    // a row whose capture the program does not survive carries them, and the
+    // capture puts what the camera took in their place.
+    const int exposure = aePending && aeExposure != 0 ? aeExposure : set.Exposure;
+    currentRecord->exposureTime = QString::number(exposure) + QLatin1Char(',');
+    currentRecord->gain = QString::number(set.Gain) + QLatin1Char(',');
     currentRecord->brightness = set.BrightNess;
     currentRecord->contrast = set.Contrast;
     currentRecord->gamma = set.Gamma;
-    const bool saved = controller->varnuExperimentDB->insertExperiment(*currentRecord);
+    const bool saved = controller->varnuExperimentDB->insertCapture(*currentRecord);
     qDebug() << currentRecord->name << " saved " << (saved ? "true" : "false");
 }
 
@@ -889,11 +914,11 @@ void Varnu_ImageFrame::slot_WpsEditClick() {
     // The report is written once, whole, now that it is filled.
     const ReportResult result = completeReport(*report);
     loading.reject();
-    tellReportResult(this, result);
     const ReportAuditTexts audit = reportAuditTexts(result, picName);
     if (!audit.english.isEmpty()) {
         writeAudit(audit.chinese, audit.english);
     }
+    tellReportResult(this, result);
 }
 
 void Varnu_ImageFrame::writeAudit(const QString& chinese, const QString& english) {

@@ -125,6 +125,8 @@ class Varnu_ImageFrame : public QFrame {
     QRect autoRegion() const;
     bool cameraPresent();
     void aeSettledHandle(bool success, int exposure);
+    // True when `exposure` is at either end of the camera's exposure range.
+    static bool atExposureLimit(int exposure);
     void aeTimeoutHandle();
     // A focus value of a frame that arrived at `arrivedMs`.
     void focusValueHandle(int value, qint64 arrivedMs);

@@ -9,6 +9,7 @@
     <name>Varnu_ImageFrame</name>
     <message><source>Frame</source><translation>框架</translation></message>
     <message><source>Automatic exposure did not settle.</source><translation>自动曝光未能完成。</translation></message>
+    <message><source>The exposure is at the camera&apos;s limit (%1 ms): automatic exposure could not reach its target.</source><translation>曝光已达相机极限 (%1 毫秒): 自动曝光未能达到目标。</translation></message>
     <message><source>Start the live preview first.</source><translation>请先开始实时预览。</translation></message>
     <message><source>The camera preview did not stop.</source><translation>相机预览未能停止。</translation></message>
     <message><source>The capture is still running; it ends after its frame.</source><translation>采集仍在进行, 当前帧完成后结束。</translation></message>

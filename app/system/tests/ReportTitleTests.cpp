@@ -1,4 +1,4 @@
-// Report titles: stored as typed, audited literally after the success box,
+// Report titles: stored as typed, audited literally before the success box,
 // reloaded on every show, and never confirmed when the settings file cannot
 // be written.
 
@@ -7,10 +7,13 @@
 #include "controller/CI_MainControl.h"
 #include "settings/UserOpts.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include "QtPrinters.h"
 
@@ -61,6 +64,33 @@ TEST_F(ReportTitleTest, TitlesAreStoredAndAuditedAsTyped) {
                       "1|SystemPage|tarsk|Save report title: main title: " + mainTitle +
                           " subtitle: " + subTitle}));
     }
+}
+
+// The save is recorded before its success box opens: a program that dies
+// while the box is up has its rows.
+TEST_F(ReportTitleTest, TheRowsAreWrittenBeforeTheSuccessBoxOpens) {
+    edit("lineEdit_MainTitle")->setText("Main");
+    edit("lineEdit_SubTitle")->setText("Sub");
+    const int before = lastAuditId();
+    ModalDriver driver;
+    passRecheck(driver, "tarsk");
+    QStringList rowsWhileTheBoxIsUp{"no box"};
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box != nullptr && box->isVisible()) {
+            probe.stop();
+            rowsWhileTheBoxIsUp = auditRowsAfter(before);
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    probe.start(5);
+    m_page->findChild<QPushButton*>("pushButton_Save")->click();
+    EXPECT_EQ(driver.pendingSteps(), 0);
+    EXPECT_EQ(
+        rowsWhileTheBoxIsUp,
+        (QStringList{"0|系统|tarsk|保存报告标题: 主标题: Main  副标题: Sub",
+                     "1|SystemPage|tarsk|Save report title: main title: Main subtitle: Sub"}));
 }
 
 TEST_F(ReportTitleTest, UnsavedEditsGiveWayToTheStoredTitlesOnShow) {

@@ -243,7 +243,66 @@ TEST(ExperimentDB, BothTablesShareOneFile) {
     const QString file = station + QStringLiteral("/DataBase/Experiment.db");
     EXPECT_EQ(rawRows(file, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
                                            "ORDER BY name")),
-              (QList<QStringList>{{"Varnu_Experiment"}, {"Westblot_Experiment"}}));
+              (QList<QStringList>{
+                  {"Varnu_Experiment"}, {"Varnu_UnfinishedCapture"}, {"Westblot_Experiment"}}));
+}
+
+// At start, a capture whose row was inserted but never completed loses its
+// row when its picture was not written; every other row stays, and nothing
+// is left noted for the next start.
+TEST(VarnuExperimentDB, AtStartOnlyUnfinishedCapturesWithoutTheirPictureGo) {
+    const QString station = freshStationDir();
+    Varnu_ExperimentDB db(station);
+    struct Case {
+        const char* name;
+        bool capture;        // inserted as a capture about to start
+        bool completed;      // the capture completed its row
+        bool pictureExists;  // as the check at start finds it
+        bool kept;
+    };
+    const Case cases[] = {
+        {"Varnu001", true, false, false, false},
+        {"Varnu002", true, false, true, true},
+        {"Varnu003", true, true, false, true},
+        {"Varnu004", false, false, false, true},
+    };
+    QStringList pictures;
+    for (const Case& c : cases) {
+        VarnuExperiment row = VarnuTraits::make(QString::fromLatin1(c.name));
+        row.exposureTime = QStringLiteral("300,");
+        ASSERT_TRUE(c.capture ? db.insertCapture(row) : db.insertExperiment(row));
+        if (c.completed) {
+            row.exposureTime = QStringLiteral("297,");
+            ASSERT_TRUE(db.updateCapturedPicture(row));
+        }
+        if (c.pictureExists) {
+            pictures << row.name;
+        }
+    }
+    // A capture that failed removes its own row and note.
+    const VarnuExperiment failed = VarnuTraits::make(QStringLiteral("Varnu005"));
+    ASSERT_TRUE(db.insertCapture(failed));
+    ASSERT_TRUE(db.deleteExperiment(failed.uuid));
+
+    QStringList asked;
+    const auto pictureWritten = [&](const VarnuExperiment& row) {
+        asked << row.name;
+        return pictures.contains(row.name);
+    };
+    EXPECT_EQ(db.removeUnfinishedCaptures(pictureWritten), 1);
+    asked.sort();
+    EXPECT_EQ(asked, (QStringList{"Varnu001", "Varnu002"}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto row = db.loadByName(QString::fromLatin1(c.name));
+        EXPECT_EQ(row != nullptr, c.kept);
+        if (row) {
+            EXPECT_EQ(row->exposureTime, c.completed ? "297," : "300,");
+        }
+    }
+    asked.clear();
+    EXPECT_EQ(db.removeUnfinishedCaptures(pictureWritten), 0);
+    EXPECT_TRUE(asked.isEmpty());
 }
 
 }  // namespace

@@ -204,6 +204,7 @@ TEST_F(GelPageWiringTest, APreviewWhoseSettingsCannotBeStoredIsToldAndRunsWithTh
         makeWritable(ini);
         GTEST_SKIP() << "this file system cannot make a file unwritable";
     }
+    QSignalSpy running(s_control->zdqCameraCtrl, &ZdqCameraCtrl::exposureRangeFound);
     ModalDriver driver;
     driver.answerMessageBox(QMessageBox::Ok);
     click(capturePanel(), "pushButton_Preview");
@@ -213,6 +214,8 @@ TEST_F(GelPageWiringTest, APreviewWhoseSettingsCannotBeStoredIsToldAndRunsWithTh
     EXPECT_EQ(fileChecksum(ini), before);
     EXPECT_TRUE(image()->isPreviewing());
     EXPECT_EQ(find<QSpinBox>(settingsPanel(), "spinBox_Exposure")->value(), 300);
+    // The preview programs the camera on its own thread, then runs.
+    ASSERT_TRUE(waitFor([&] { return running.count() > 0; }, 10000));
     int exposure = -1;
     EXPECT_EQ(s_control->zdqCameraCtrl->ZDQ_GetParam(0, ZDQ_EXPOSURE, &exposure), 1);
     EXPECT_EQ(exposure, 300);

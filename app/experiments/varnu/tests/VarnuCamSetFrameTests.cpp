@@ -20,9 +20,11 @@
 #include "mlusbimager_control.h"
 #include "settings/CamOpts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -349,6 +351,48 @@ TEST_F(VarnuCamSetFrameTest, TheExposureGoesUpToWhatTheCameraTakesAtThePreviewRe
     EXPECT_EQ(slider()->maximum(), 2000);
 }
 
+// Typed past the end of the camera's range (446 ms at 1064 x 850), the
+// exposure becomes the range's end when the edit ends: the box shows what
+// the camera gets, not a tenth of the number typed.
+TEST_F(VarnuCamSetFrameTest, ATypedExposureAboveTheRangeBecomesTheRangesEnd) {
+    plug();
+    build();
+    m_panel->show();
+    PreviewSurface surface;
+    surface.resize(400, 300);
+    ZdqPreviewThread preview;
+    preview.setPreviewWindow(surface.handle(), 400, 300);
+    preview.start();
+    ASSERT_TRUE(preview.wait(10000));
+    QSpinBox* box = spin("spinBox_Exposure");
+    ASSERT_TRUE(waitFor([&] { return box->maximum() == 446; }, 3000));
+    struct Case {
+        const char* typed;
+        int taken;
+    };
+    const Case cases[] = {
+        {"1500", 446}, {"600", 446}, {"99999999999", 446}, {"120", 120}, {"446", 446}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        QTest::keyClick(box, Qt::Key_Enter);
+        EXPECT_EQ(box->value(), c.taken);
+        EXPECT_EQ(box->text(), QString::number(c.taken));
+        EXPECT_EQ(slider()->value(), c.taken);
+        EXPECT_EQ(onCamera(ZDQ_EXPOSURE), c.taken);
+    }
+    // Leaving the box ends the edit as Enter does.
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, QStringLiteral("900"));
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &focusOut);
+    EXPECT_EQ(box->value(), 446);
+    EXPECT_EQ(onCamera(ZDQ_EXPOSURE), 446);
+    camera()->ZDQ_PreviewStart(0, false);
+    camera()->ZDQ_UnInit();
+}
+
 TEST_F(VarnuCamSetFrameTest, AnOvertakenExposureChoiceSendsNothing) {
     plug();
     openSdk();
@@ -544,7 +588,7 @@ TEST_F(VarnuCamSetFrameTest, FormBuildsTheSpecifiedWidgets) {
         {"pushButton_Save", "QPushButton", "groupBox_Para", {100, 20, 60, 40}, {}, ""},
         {"frame_CamSet", "QFrame", "VarnuCamSetFrame", {10, 10, 186, 520}, {}, ""},
         {"groupBox_Exposure", "QGroupBox", "frame_CamSet", {}, {184, 100}, "Exposure"},
-        {"spinBox_Exposure", "QSpinBox", "groupBox_Exposure", {10, 60, 140, 30}, {}, ""},
+        {"spinBox_Exposure", "ExposureSpinBox", "groupBox_Exposure", {10, 60, 140, 30}, {}, ""},
         {"horizontalSlider_Exposure", "QSlider", "groupBox_Exposure", {10, 20, 160, 30}, {}, ""},
         {"label_Ms", "QLabel", "groupBox_Exposure", {150, 60, 32, 30}, {}, "ms"},
         {"groupBox_Contrast", "QGroupBox", "frame_CamSet", {}, {184, 60}, "Contrast"},

@@ -1,0 +1,77 @@
+// The real program's start removes the experiment row of a gel/UV capture
+// that ended before its picture was written, and keeps every other row.
+
+#include "ProgramRun.h"
+#include "TestStation.h"
+#include "database/Varnu_ExperimentDB.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <QUuid>
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kProgram = QStringLiteral(VARNU_PROGRAM_PATH);
+
+VarnuExperiment gelRow(const TestStation& station, const QString& name) {
+    VarnuExperiment row;
+    row.name = name;
+    row.dateTime = QDateTime::currentDateTime();
+    row.picSavedPath = station.filePath(QStringLiteral("Pictures/26-12-13/Varnu/"));
+    row.resolution = QStringLiteral("1064*850");
+    row.exposureTime = QStringLiteral("300,");
+    row.gain = QStringLiteral("8,");
+    return row;
+}
+
+TEST(StartupCaptureRows, ARowWhoseCaptureNeverWroteItsPictureGoesAtTheStart) {
+    TestStation station(QStringLiteral("capture-rows"));
+    station.writeMachineIni(QStringLiteral("320"));
+    station.setUserOption(QStringLiteral("AlreadyRun"), true);
+    station.setUserOption(QStringLiteral("comNum"), QStringLiteral("COM99"));  // waits in a box
+    ASSERT_TRUE(QDir().mkpath(station.filePath(QStringLiteral("Pictures/26-12-13/Varnu"))));
+    {
+        Varnu_ExperimentDB store(station.path());
+        // Killed before its picture was written.
+        ASSERT_TRUE(store.insertCapture(gelRow(station, QStringLiteral("Varnu001"))));
+        // Killed after its picture was written, before it completed its row.
+        ASSERT_TRUE(store.insertCapture(gelRow(station, QStringLiteral("Varnu002"))));
+        QFile picture(station.filePath(QStringLiteral("Pictures/26-12-13/Varnu/002.tif")));
+        ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+        // Completed; its picture is gone since.
+        const VarnuExperiment completed = gelRow(station, QStringLiteral("Varnu003"));
+        ASSERT_TRUE(store.insertCapture(completed));
+        ASSERT_TRUE(store.updateCapturedPicture(completed));
+    }
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VARNU_HOME"), station.path());
+        env.insert(QStringLiteral("VARNU_INSTANCE_NAME"),
+                   QStringLiteral("varnu-test-") + QUuid::createUuid().toString(QUuid::Id128));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        RunningProgram running(kProgram, {}, env);
+        ASSERT_TRUE(running.started());
+        QElapsedTimer waited;
+        waited.start();
+        while (!station.todaysLog().contains(QStringLiteral("initDevice.")) &&
+               waited.elapsed() < 20000) {
+            QThread::msleep(50);
+        }
+        ASSERT_TRUE(station.todaysLog().contains(QStringLiteral("initDevice.")));
+    }
+    Varnu_ExperimentDB store(station.path());
+    EXPECT_FALSE(store.loadByName(QStringLiteral("Varnu001")));
+    EXPECT_TRUE(store.loadByName(QStringLiteral("Varnu002")));
+    EXPECT_TRUE(store.loadByName(QStringLiteral("Varnu003")));
+    EXPECT_TRUE(station.todaysLog().contains(
+        QStringLiteral("Removed experiment Varnu001: its capture ended before its picture was "
+                       "written.")));
+}
+
+}  // namespace
