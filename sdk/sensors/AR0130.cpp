@@ -231,8 +231,8 @@ int CAR0130::SetExposureTime(float fMs) {
     if (EngineRunning()) {
         return RET_ILLEGALOPERATION;
     }
-    m_State.fRequestedExposureTime = fMs;
-    return WriteLines(ExposureTimeToLines(fMs));
+    return WriteRequestedExposure(m_State, fMs,
+                                  [&] { return WriteLines(ExposureTimeToLines(fMs)); });
 }
 
 int CAR0130::GetExposureLines(int* pLines) const {
@@ -275,10 +275,7 @@ int CAR0130::AECSetEnable(bool bEnable) {
     if (nRet != RET_SUCCESS) {
         return nRet;
     }
-    if (bHandOver) {
-        WriteLines(wEngineLines);
-    }
-    return RET_SUCCESS;
+    return bHandOver ? WriteLines(wEngineLines) : RET_SUCCESS;
 }
 
 int CAR0130::AECGetEnable(bool* pbEnable) const {
@@ -521,9 +518,10 @@ int CMT9M031::CheckFov(int& nColStart, int& nRowStart, int& nWidth, int& nHeight
 int CMT9M031::SetAddrMode(int nMode, uint8_t* pbWritten) {
     const uint16_t wNoBinning = Shadow(DIGITAL_BINNING) & ~0x0003;
     switch (nMode) {
-        case 0:
-            Write(DIGITAL_BINNING, wNoBinning, pbWritten);
-            return Write(Y_ODD_INC, 1, pbWritten);
+        case 0: {
+            const int nRet = Write(DIGITAL_BINNING, wNoBinning, pbWritten);
+            return nRet != RET_SUCCESS ? nRet : Write(Y_ODD_INC, 1, pbWritten);
+        }
         case 1: {
             // Binning reads every row: a row skip left from an earlier mode
             // would make the frame smaller than the one the SDK reads.

@@ -134,9 +134,13 @@ int CMT9M001::SetExposureLines(int32_t nLines) {
 }
 
 int CMT9M001::SetExposureTime(float fMs) {
+    // The request is kept only once the chip has it: a later window change
+    // applies the kept request again.
     const int nRet =
         WriteRegister(ShutterWidth, static_cast<uint16_t>(ClampLines(ExposureTimeToLines(fMs))));
-    m_State.fRequestedExposureTime = fMs;
+    if (nRet == RET_SUCCESS) {
+        m_State.fRequestedExposureTime = fMs;
+    }
     return nRet;
 }
 
@@ -381,7 +385,10 @@ int CMT9M001::SetGain(GainColour colour, int nGain) {
     }
     const uint16_t wValue = GainTableValue(ClampedGainStep(nGain));
     for (uint16_t wRegister : ColourGainRegisters(colour)) {
-        WriteRegister(wRegister, wValue);
+        const int nRet = WriteRegister(wRegister, wValue);
+        if (nRet != RET_SUCCESS) {
+            return nRet;
+        }
     }
     return RET_SUCCESS;
 }

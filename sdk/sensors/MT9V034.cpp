@@ -86,7 +86,10 @@ int CMT9V034::Init() {
     LogDump();
     m_State.fExposureTime = ExposureLinesToTime(Shadow(COARSE_SHUTTER_WIDTH_TOTAL_CONTEXTA));
     // The unit starts with the chip's engines off.
-    WriteRegister(AEC_AGC_ENABLE, static_cast<uint16_t>(Shadow(AEC_AGC_ENABLE) & ~0x0003));
+    if (nRet == RET_SUCCESS) {
+        nRet =
+            WriteRegister(AEC_AGC_ENABLE, static_cast<uint16_t>(Shadow(AEC_AGC_ENABLE) & ~0x0003));
+    }
     return nRet;
 }
 
@@ -144,8 +147,9 @@ int64_t CMT9V034::ExposureTimeToLines(float fMs) const {
 
 int CMT9V034::SetExposureLines(int nLines) {
     const int32_t nClamped = std::clamp(nLines, kMinExposureLines, kMaxExposureLines);
-    m_State.fRequestedExposureTime = ExposureLinesToTime(nClamped);
-    return WriteRegister(COARSE_SHUTTER_WIDTH_TOTAL_CONTEXTA, static_cast<uint16_t>(nClamped));
+    return WriteRequestedExposure(m_State, ExposureLinesToTime(nClamped), [&] {
+        return WriteRegister(COARSE_SHUTTER_WIDTH_TOTAL_CONTEXTA, static_cast<uint16_t>(nClamped));
+    });
 }
 
 int CMT9V034::SetExposureTime(float fMs) {
@@ -153,7 +157,9 @@ int CMT9V034::SetExposureTime(float fMs) {
         std::clamp<int64_t>(ExposureTimeToLines(fMs), kMinExposureLines, kMaxExposureLines);
     const int nRet = SetExposureLines(static_cast<int>(nLines));
     // The time asked for is kept, so a later line-time change keeps it.
-    m_State.fRequestedExposureTime = fMs;
+    if (nRet == RET_SUCCESS) {
+        m_State.fRequestedExposureTime = fMs;
+    }
     return nRet;
 }
 
@@ -285,14 +291,13 @@ int CMT9V034::AECSetEnable(bool bEnable) {
     }
     const int nRet =
         WriteRegister(AEC_AGC_ENABLE, static_cast<uint16_t>(bEnable ? wEnable | 1 : wEnable & ~1));
-    if (!bEnable) {
-        // The engine's last exposure becomes the manual one.
-        uint16_t wLines = 0;
-        if (ReadChip(AEC_EXPOSURE_OUTPUT, &wLines) == RET_SUCCESS) {
-            SetExposureLines(wLines);
-        }
+    if (nRet != RET_SUCCESS || bEnable) {
+        return nRet;
     }
-    return nRet;
+    // The engine's last exposure becomes the manual one.
+    uint16_t wLines = 0;
+    return ReadChip(AEC_EXPOSURE_OUTPUT, &wLines) == RET_SUCCESS ? SetExposureLines(wLines)
+                                                                 : RET_SUCCESS;
 }
 
 int CMT9V034::AECGetEnable(bool* pbEnable) const {

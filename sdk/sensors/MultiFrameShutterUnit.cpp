@@ -39,15 +39,14 @@ int CMultiFrameShutterUnit::WriteExposure(int64_t nLines) {
     // A frame length of 0 (a chip not yet programmed) counts as one line.
     const int64_t nFrame = std::max<uint32_t>(Vmax(), 1);
     const int64_t n = std::max<int64_t>(std::min(nLines, nFrame * 65536), 1);
-    m_State.fRequestedExposureTime = static_cast<float>(LineTime(Hmax()) * static_cast<double>(n));
     const int64_t nRest = n % nFrame;
     const int64_t nShs = nRest == 0 ? 0 : nFrame - nRest;
     const int64_t nSvs = std::min<int64_t>(nRest == 0 ? n / nFrame - 1 : n / nFrame, 0xFFFF);
-    const int nRet = WriteValue(m_Map.svs, static_cast<uint32_t>(nSvs));
-    if (nRet != RET_SUCCESS) {
-        return nRet;
-    }
-    return WriteValue(m_Map.shs, static_cast<uint32_t>(nShs));
+    const float fMs = static_cast<float>(LineTime(Hmax()) * static_cast<double>(n));
+    return WriteRequestedExposure(m_State, fMs, [&] {
+        const int nRet = WriteValue(m_Map.svs, static_cast<uint32_t>(nSvs));
+        return nRet != RET_SUCCESS ? nRet : WriteValue(m_Map.shs, static_cast<uint32_t>(nShs));
+    });
 }
 
 int CMultiFrameShutterUnit::SetExposureLines(int64_t nLines) {

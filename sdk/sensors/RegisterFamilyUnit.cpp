@@ -56,8 +56,8 @@ int CRegisterFamilyUnit::SetExposureLines(int64_t nLines) {
 }
 
 int CRegisterFamilyUnit::SetExposureTime(float fMs) {
-    m_State.fRequestedExposureTime = fMs;
-    return SetExposureLines(ExposureTimeToLines(fMs));
+    return WriteRequestedExposure(m_State, fMs,
+                                  [&] { return SetExposureLines(ExposureTimeToLines(fMs)); });
 }
 
 void CRegisterFamilyUnit::ReapplyExposureTime() {

@@ -101,10 +101,11 @@ int CSpiSensor1280::SetExposureLines(int nLines) {
 }
 
 int CSpiSensor1280::SetExposureTime(float fMs) {
-    m_State.fRequestedExposureTime = fMs;
-    return WriteRegister(
-        EXPOSURE, static_cast<uint16_t>(std::clamp<int64_t>(ExposureTimeToLines(fMs),
-                                                            kMinExposureLines, kMaxExposureLines)));
+    return WriteRequestedExposure(m_State, fMs, [&] {
+        return WriteRegister(EXPOSURE,
+                             static_cast<uint16_t>(std::clamp<int64_t>(
+                                 ExposureTimeToLines(fMs), kMinExposureLines, kMaxExposureLines)));
+    });
 }
 
 int CSpiSensor1280::GetExposureLines(int* pLines) const {
