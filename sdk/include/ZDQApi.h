@@ -342,7 +342,8 @@ ZDQ_API int ZDQ_HelperSaveToJpg(const unsigned char* pData, int nWidth, int nHei
                                 int nQuality, const wchar_t* pszFileName);
 /* An uncompressed TIFF file of the frame (one strip, 90 dpi): one sample per
  * pixel is grey, three or four are R,G,B(,X) (swapped from the frame's
- * B,G,R(,X)), rows top-down. pData holds nHeight unpadded rows of nWidth x
+ * B,G,R(,X)), rows top-down; a fourth sample is tagged as an extra sample of
+ * unspecified data (ExtraSamples 0), not alpha. pData holds nHeight unpadded rows of nWidth x
  * nSamplesPerPixel samples of nBitsPerSample bits (16-bit samples in the
  * machine's byte order). RET_PARAMERROR for null pData or pszFileName,
  * nWidth or nHeight below 1, nBitsPerSample other than 8, 16 or
