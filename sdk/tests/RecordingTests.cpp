@@ -469,8 +469,9 @@ TEST_F(RecordingTest, AnExplicitRecordingPadsEachRowToFourBytes) {
         const size_t nRowBytes = static_cast<size_t>(kOddWidth) * (nBitCount / 8);
         const size_t nStride = nBitCount == 8 ? 124 : 372;
         const size_t nImageBytes = nStride * kOddHeight;
+        const std::string name = "odd-" + std::to_string(nBitCount) + ".avi";
         ASSERT_EQ(ZDQ_RecordStartExEx(0, true, 25.0f, kOddWidth, kOddHeight, nBitCount,
-                                      File("odd.avi").c_str(), true),
+                                      File(name.c_str()).c_str(), true),
                   RET_SUCCESS);
         std::vector<uint8_t> frame(nRowBytes * kOddHeight);
         for (size_t i = 0; i < frame.size(); ++i) {
@@ -483,7 +484,7 @@ TEST_F(RecordingTest, AnExplicitRecordingPadsEachRowToFourBytes) {
         }
         ASSERT_EQ(ZDQ_RecordStartExEx(0, false, 0.0f, 0, 0, 0, nullptr, false), RET_SUCCESS);
 
-        const auto avi = Read("odd.avi");
+        const auto avi = Read(name.c_str());
         ASSERT_TRUE(avi.bValid) << avi.error;
         // The BITMAPINFOHEADER, field by field.
         const std::string& bih = avi.format;
