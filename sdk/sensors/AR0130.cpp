@@ -160,30 +160,28 @@ void CAR0130::LogRegisters() const {
 }
 
 int CAR0130::Write(uint16_t wAddress, uint16_t wValue, uint8_t* pbWritten) {
-    m_nFollowUp = RET_SUCCESS;
-    const int nRet = WriteRegister(wAddress, wValue, pbWritten);
-    return nRet != RET_SUCCESS ? nRet : m_nFollowUp;
+    return WriteRegister(wAddress, wValue, pbWritten);
 }
 
-void CAR0130::OnRegisterWritten(uint16_t wAddress, uint16_t /*wValue*/) {
+int CAR0130::OnRegisterWritten(uint16_t wAddress, uint16_t /*wValue*/) {
     switch (wAddress) {
         case Y_ADDR_END:
             // The chip lengthens its frame to hold the new window.
-            m_nFollowUp = RereadRegister(FRAME_LENGTH_LINES);
-            break;
-        case COARSE_INTEGRATION_TIME:
+            return RereadRegister(FRAME_LENGTH_LINES);
+        case COARSE_INTEGRATION_TIME: {
             // ... and to hold a longer exposure.
-            m_nFollowUp = RereadRegister(FRAME_LENGTH_LINES);
-            if (m_nFollowUp == RET_SUCCESS) {
+            const int nRet = RereadRegister(FRAME_LENGTH_LINES);
+            if (nRet == RET_SUCCESS) {
                 UpdateExposureTime();
             }
-            break;
+            return nRet;
+        }
         case LINE_LENGTH_PCK:
         case FINE_INTEGRATION_TIME:
             UpdateExposureTime();
-            break;
+            return RET_SUCCESS;
         default:
-            break;
+            return RET_SUCCESS;
     }
 }
 

@@ -114,7 +114,7 @@ void CEV76C560::LogRegisters() const {
     LogPrint(m_rpLog, LOGLEVEL_NORMAL, L"ZDQAPI::----ZDQLOG_OUTPUT_EV76C560_RELATE_REG_VALUE----.");
 }
 
-void CEV76C560::OnRegisterWritten(uint16_t wAddress, uint16_t /*wValue*/) {
+int CEV76C560::OnRegisterWritten(uint16_t wAddress, uint16_t /*wValue*/) {
     switch (wAddress) {
         case PRG_OSC: {
             // A setting that selects no clock keeps the period it had.
@@ -132,6 +132,7 @@ void CEV76C560::OnRegisterWritten(uint16_t wAddress, uint16_t /*wValue*/) {
         default:
             break;
     }
+    return RET_SUCCESS;
 }
 
 void CEV76C560::UpdateExposureTime() {

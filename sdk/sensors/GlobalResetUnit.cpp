@@ -113,16 +113,19 @@ int CGlobalResetUnit::SetExposureTime(float fMs) {
     return SetExposureLines(ExposureTimeToLines(fMs));
 }
 
-void CGlobalResetUnit::OnRegisterWritten(uint16_t wAddress) {
+int CGlobalResetUnit::OnRegisterWritten(uint16_t wAddress) {
     if (wAddress == kReadoutMode) {
         SetTimingOfMode(Byte(kReadoutMode));
-        SetExposureLines(ExposureTimeToLines(m_State.fRequestedExposureTime));
-        SetPreExposure();
-    } else if (wAddress == kGlobalResetRegister) {
-        SetPreExposure();
-    } else if (Covers(kShr, wAddress) || Covers(kSvr, wAddress)) {
+        const int nRet = SetExposureLines(ExposureTimeToLines(m_State.fRequestedExposureTime));
+        return nRet != RET_SUCCESS ? nRet : SetPreExposure();
+    }
+    if (wAddress == kGlobalResetRegister) {
+        return SetPreExposure();
+    }
+    if (Covers(kShr, wAddress) || Covers(kSvr, wAddress)) {
         UpdateExposureTime();
     }
+    return RET_SUCCESS;
 }
 
 int CGlobalResetUnit::SetPreExposure() {

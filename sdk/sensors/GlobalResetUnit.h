@@ -80,7 +80,7 @@ class CGlobalResetUnit : public CByteRegisterUnit {
     virtual int WriteModeTiming(uint8_t* pbChanged) = 0;
     // The pre-exposure applies on this camera.
     virtual bool PreExposureApplies() const { return HasGlobalReset(); }
-    void OnRegisterWritten(uint16_t wAddress) override;
+    int OnRegisterWritten(uint16_t wAddress) override;
     void UpdateExposureTime();
     // Applies pre-exposure lines clamped to 0 .. 0xFFF5 or the global-reset
     // flag; after a failure the previous setting stays: 1 or the failure.

@@ -116,13 +116,14 @@ int CIMX290::SetExposureTime(float fMs) {
     return SetExposureLines(ExposureTimeToLines(fMs));
 }
 
-void CIMX290::OnRegisterWritten(uint16_t wAddress) {
+int CIMX290::OnRegisterWritten(uint16_t wAddress) {
     if (Covers(kVmax, wAddress) || Covers(kShs, wAddress)) {
         UpdateCurrentExposureTime();
     } else if (Covers(kHeight, wAddress)) {
         // The frame follows the new height; the exposure stays.
-        SetExposureLines(std::max<int64_t>(Lines(), 1));
+        return SetExposureLines(std::max<int64_t>(Lines(), 1));
     }
+    return RET_SUCCESS;
 }
 
 int CIMX290::GetExposureLines(int* pLines) const {

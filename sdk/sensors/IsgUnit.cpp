@@ -189,10 +189,11 @@ bool CIsgUnit::IsExposureByte(uint16_t wAddress) const {
            wAddress > m_Map.exposure.wLow - m_Map.exposure.nBytes;
 }
 
-void CIsgUnit::OnRegisterWritten(uint16_t wAddress) {
+int CIsgUnit::OnRegisterWritten(uint16_t wAddress) {
     if (IsExposureByte(wAddress)) {
         m_State.fExposureTime = ExposureLinesToTime(FieldValue(m_Map.exposure));
     }
+    return RET_SUCCESS;
 }
 
 float CIsgUnit::ExposureLinesToTime(int64_t nLines) const {

@@ -77,19 +77,18 @@ void CMT9M001::LogRegisters() const {
     LogPrint(m_rpLog, LOGLEVEL_NORMAL, L"ZDQAPI::----ZDQLOG_OUTPUT_MT9M001_RELATE_REG_VALUE----.");
 }
 
-void CMT9M001::OnRegisterWritten(uint16_t wAddress, uint16_t wValue) {
+int CMT9M001::OnRegisterWritten(uint16_t wAddress, uint16_t wValue) {
     switch (wAddress) {
         case ShutterWidth:
             m_State.fExposureTime = ExposureLinesToTime(wValue & 0x3FFF);
-            break;
+            return RET_SUCCESS;
         case ColumnSize:
         case HorizontalBlank:
         case ReadMode1:
         case ReadMode2:
-            ReapplyExposureTime();  // the line time changed
-            break;
+            return ReapplyExposureTime();  // the line time changed
         default:
-            break;
+            return RET_SUCCESS;
     }
 }
 

@@ -105,25 +105,24 @@ void CMT9V034::LogDump() const {
     LogPrint(m_rpLog, LOGLEVEL_NORMAL, std::wstring(59, L'=').c_str());
 }
 
-void CMT9V034::OnRegisterWritten(uint16_t wAddress, uint16_t wValue) {
+int CMT9V034::OnRegisterWritten(uint16_t wAddress, uint16_t wValue) {
     LogPrint(m_rpLog, LOGLEVEL_NORMAL,
              L"ZDQAPI::--MT9V034_Sensor_WrRelatedRegValue:   Address: 0x%02x, Value = 0x%04x",
              wAddress, wValue);
     switch (wAddress) {
         case COARSE_SHUTTER_WIDTH_TOTAL_CONTEXTA:
             m_State.fExposureTime = ExposureLinesToTime(wValue);
-            break;
+            return RET_SUCCESS;
         case WINDOW_WIDTH_CONTEXTA:
-        case READ_MODE_CONTEXTA:
+        case READ_MODE_CONTEXTA: {
             // The chip raises the blanking the new line needs.
-            RereadRegister(HORIZONTAL_BLANKING_CONTEXTA);
-            ReapplyExposureTime();
-            break;
+            const int nRet = RereadRegister(HORIZONTAL_BLANKING_CONTEXTA);
+            return nRet != RET_SUCCESS ? nRet : ReapplyExposureTime();
+        }
         case HORIZONTAL_BLANKING_CONTEXTA:
-            ReapplyExposureTime();
-            break;
+            return ReapplyExposureTime();
         default:
-            break;
+            return RET_SUCCESS;
     }
 }
 

@@ -105,18 +105,20 @@ int CMultiFrameShutterUnit::UpdateVMAX() {
     return WriteValue(m_Map.vmax, Value(m_Map.height) + FrameOverheadLines());
 }
 
-void CMultiFrameShutterUnit::OnRegisterWritten(uint16_t wAddress) {
+int CMultiFrameShutterUnit::OnRegisterWritten(uint16_t wAddress) {
     if (Covers(m_Map.hmax, wAddress) || Covers(m_Map.vmax, wAddress)) {
         // The exposure time stays what was asked for.
-        ReapplyExposureTime();
-    } else if (Covers(m_Map.shs, wAddress) || Covers(m_Map.svs, wAddress)) {
-        UpdateStrobePulse();
-        UpdateCurrentExposureTime();
-    } else if (Covers(m_Map.width, wAddress)) {
-        UpdateHMAX();
-    } else if (Covers(m_Map.height, wAddress)) {
-        UpdateVMAX();
+        return ReapplyExposureTime();
     }
+    if (Covers(m_Map.shs, wAddress) || Covers(m_Map.svs, wAddress)) {
+        const int nRet = UpdateStrobePulse();
+        UpdateCurrentExposureTime();
+        return nRet;
+    }
+    if (Covers(m_Map.width, wAddress)) {
+        return UpdateHMAX();
+    }
+    return Covers(m_Map.height, wAddress) ? UpdateVMAX() : RET_SUCCESS;
 }
 
 int CMultiFrameShutterUnit::SetStrobeEnable(bool bOn) {

@@ -183,7 +183,7 @@ int CSensor3096::UpdateFrameLength() {
     return WriteValue(kFrameLength, Value(kHeight) + (TwoByTwo() ? 500 : 30));
 }
 
-void CSensor3096::OnRegisterWritten(uint16_t wAddress) {
+int CSensor3096::OnRegisterWritten(uint16_t wAddress) {
     if (Covers(kShutterStart, wAddress) || Covers(kExtraFrames, wAddress) ||
         Covers(kLineCount, wAddress)) {
         UpdateCurrentExposureTime();
@@ -193,15 +193,16 @@ void CSensor3096::OnRegisterWritten(uint16_t wAddress) {
             UpdateCurrentExposureTime();
         }
     } else if (Covers(kFrameLength, wAddress) || Covers(kLineLength, wAddress)) {
-        ReapplyExposureTime();
+        return ReapplyExposureTime();
     } else if (Covers(kWidth, wAddress)) {
-        UpdateLineLength();
+        return UpdateLineLength();
     } else if (Covers(kHeight, wAddress)) {
-        UpdateFrameLength();
+        return UpdateFrameLength();
     } else if (wAddress == kReadout) {
-        UpdateLineLength();
-        UpdateFrameLength();
+        const int nRet = UpdateLineLength();
+        return nRet != RET_SUCCESS ? nRet : UpdateFrameLength();
     }
+    return RET_SUCCESS;
 }
 
 int CSensor3096::OnUnlistedWrite(uint16_t wAddress, uint8_t byValue) {

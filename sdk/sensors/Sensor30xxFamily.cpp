@@ -106,26 +106,25 @@ int CSensor30xxFamily::Init() {
     return SetBit(READ_MODE, 0x4000, false);
 }
 
-void CSensor30xxFamily::OnRegisterWritten(uint16_t wAddress, uint16_t /*wValue*/) {
+int CSensor30xxFamily::OnRegisterWritten(uint16_t wAddress, uint16_t /*wValue*/) {
     switch (wAddress) {
         case Y_ADDR_START:
         case Y_ADDR_END:
-            RereadRegister(LINE_LENGTH_PCK);
-            break;
+            return RereadRegister(LINE_LENGTH_PCK);
         case X_ADDR_END:
         case X_ODD_INC:
-        case Y_ODD_INC:
+        case Y_ODD_INC: {
             // The chip's new line length changes the lines of the time asked
             // for.
-            RereadRegister(LINE_LENGTH_PCK);
-            ReapplyExposureTime();
-            break;
+            const int nRet = RereadRegister(LINE_LENGTH_PCK);
+            return nRet != RET_SUCCESS ? nRet : ReapplyExposureTime();
+        }
         case COARSE_INTEGRATION_TIME:
         case FINE_INTEGRATION_TIME:
             m_State.fExposureTime = ProgrammedExposureTime();
-            break;
+            return RET_SUCCESS;
         default:
-            break;
+            return RET_SUCCESS;
     }
 }
 
