@@ -21,10 +21,10 @@ int CMultiFrameShutterUnit::Init() {
     if (nRet != RET_SUCCESS) {
         return nRet;
     }
-    UpdateStrobePulse();
+    const int nPulse = UpdateStrobePulse();
     LogRegisters();
     UpdateCurrentExposureTime();
-    return RET_SUCCESS;
+    return nPulse;
 }
 
 int64_t CMultiFrameShutterUnit::Lines() const {
