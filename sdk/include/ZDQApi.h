@@ -342,7 +342,8 @@ ZDQ_API int ZDQ_HelperSaveToJpg(const unsigned char* pData, int nWidth, int nHei
                                 int nQuality, const wchar_t* pszFileName);
 /* An uncompressed TIFF file of the frame (one strip, 90 dpi): one sample per
  * pixel is grey, three or four are R,G,B(,X) (swapped from the frame's
- * B,G,R(,X)), rows top-down. pData holds nHeight unpadded rows of nWidth x
+ * B,G,R(,X)), rows top-down; a fourth sample is tagged as an extra sample of
+ * unspecified data (ExtraSamples 0), not alpha. pData holds nHeight unpadded rows of nWidth x
  * nSamplesPerPixel samples of nBitsPerSample bits (16-bit samples in the
  * machine's byte order). RET_PARAMERROR for null pData or pszFileName,
  * nWidth or nHeight below 1, nBitsPerSample other than 8, 16 or
@@ -803,7 +804,11 @@ ZDQ_API int ZDQ_PreviewSetCallbackEx(int nIndex, PreviewCallbackEx pfCallback, v
  * preview forms without a running preview; RET_FAIL for fRate below 0.01
  * frames a second, a chooser that is cancelled, a compressor that is not
  * available or a file that cannot be written; a failed start leaves no file.
- * The rate is kept in hundredths of a frame a second. */
+ * The rate is kept in hundredths of a frame a second. Frames are stored as
+ * DIBs: rows in the order handed over (bottom row first, as a DIB with a
+ * positive height), each padded with zeros to a multiple of 4 bytes; the
+ * format's image size and the stream's buffer size count that padding, and
+ * the grey palette's reserved bytes are 0. */
 
 /* Records the preview's shown frames (in its output format) while it runs
  * unpaused; the options are always chosen and then stored in the key. */
@@ -815,13 +820,15 @@ ZDQ_API int ZDQ_RecordStartEx(int nIndex, bool bStart, float fRate, const wchar_
 /* A recording of frames of nWidth x nHeight pixels of nBitCount bits (8, 24
  * or 32; 8-bit frames through a grey palette) that ZDQ_RecordAddOneFrame
  * hands over; no preview needed. RET_PARAMERROR for another size or bit
- * count. */
+ * count, or a frame whose padded rows pass 4 GiB; RET_MALLOCFAIL when the
+ * buffer that pads a frame's rows cannot be had. */
 ZDQ_API int ZDQ_RecordStartExEx(int nIndex, bool bStart, float fRate, int nWidth, int nHeight,
                                 int nBitCount, const wchar_t* pszFileName, bool bDialog);
 /* Writes one key frame of nWidth x nHeight x nBitCount / 8 bytes from pData
- * at sample position nPosition (positions skipped are dropped frames).
- * RET_NOTSUPPORT without a recording; RET_PARAMERROR for null pData or a
- * format other than the recording's (nothing written); RET_FAIL for a
+ * (rows back to back; padded as they are stored) at sample position
+ * nPosition (positions skipped are dropped frames). RET_NOTSUPPORT without a
+ * recording; RET_PARAMERROR for null pData or a format other than the
+ * recording's (nothing written); RET_FAIL for a
  * position already written, or when the write fails: a failed write (or
  * one that would take the file past 4 GiB) ends the recording, and the file
  * keeps the frames written before it. */

@@ -160,30 +160,28 @@ void CAR0130::LogRegisters() const {
 }
 
 int CAR0130::Write(uint16_t wAddress, uint16_t wValue, uint8_t* pbWritten) {
-    m_nFollowUp = RET_SUCCESS;
-    const int nRet = WriteRegister(wAddress, wValue, pbWritten);
-    return nRet != RET_SUCCESS ? nRet : m_nFollowUp;
+    return WriteRegister(wAddress, wValue, pbWritten);
 }
 
-void CAR0130::OnRegisterWritten(uint16_t wAddress, uint16_t /*wValue*/) {
+int CAR0130::OnRegisterWritten(uint16_t wAddress, uint16_t /*wValue*/) {
     switch (wAddress) {
         case Y_ADDR_END:
             // The chip lengthens its frame to hold the new window.
-            m_nFollowUp = RereadRegister(FRAME_LENGTH_LINES);
-            break;
-        case COARSE_INTEGRATION_TIME:
+            return RereadRegister(FRAME_LENGTH_LINES);
+        case COARSE_INTEGRATION_TIME: {
             // ... and to hold a longer exposure.
-            m_nFollowUp = RereadRegister(FRAME_LENGTH_LINES);
-            if (m_nFollowUp == RET_SUCCESS) {
+            const int nRet = RereadRegister(FRAME_LENGTH_LINES);
+            if (nRet == RET_SUCCESS) {
                 UpdateExposureTime();
             }
-            break;
+            return nRet;
+        }
         case LINE_LENGTH_PCK:
         case FINE_INTEGRATION_TIME:
             UpdateExposureTime();
-            break;
+            return RET_SUCCESS;
         default:
-            break;
+            return RET_SUCCESS;
     }
 }
 
@@ -231,8 +229,8 @@ int CAR0130::SetExposureTime(float fMs) {
     if (EngineRunning()) {
         return RET_ILLEGALOPERATION;
     }
-    m_State.fRequestedExposureTime = fMs;
-    return WriteLines(ExposureTimeToLines(fMs));
+    return WriteRequestedExposure(m_State, fMs,
+                                  [&] { return WriteLines(ExposureTimeToLines(fMs)); });
 }
 
 int CAR0130::GetExposureLines(int* pLines) const {
@@ -275,10 +273,7 @@ int CAR0130::AECSetEnable(bool bEnable) {
     if (nRet != RET_SUCCESS) {
         return nRet;
     }
-    if (bHandOver) {
-        WriteLines(wEngineLines);
-    }
-    return RET_SUCCESS;
+    return bHandOver ? WriteLines(wEngineLines) : RET_SUCCESS;
 }
 
 int CAR0130::AECGetEnable(bool* pbEnable) const {
@@ -521,9 +516,10 @@ int CMT9M031::CheckFov(int& nColStart, int& nRowStart, int& nWidth, int& nHeight
 int CMT9M031::SetAddrMode(int nMode, uint8_t* pbWritten) {
     const uint16_t wNoBinning = Shadow(DIGITAL_BINNING) & ~0x0003;
     switch (nMode) {
-        case 0:
-            Write(DIGITAL_BINNING, wNoBinning, pbWritten);
-            return Write(Y_ODD_INC, 1, pbWritten);
+        case 0: {
+            const int nRet = Write(DIGITAL_BINNING, wNoBinning, pbWritten);
+            return nRet != RET_SUCCESS ? nRet : Write(Y_ODD_INC, 1, pbWritten);
+        }
         case 1: {
             // Binning reads every row: a row skip left from an earlier mode
             // would make the frame smaller than the one the SDK reads.

@@ -126,7 +126,7 @@ class CAR0130 : public CRegisterSensorUnit {
     bool EngineRunning() const { return EngineAvailable() && (Shadow(AE_CTRL_REG) & 1) != 0; }
 
   private:
-    void OnRegisterWritten(uint16_t wAddress, uint16_t wValue) override;
+    int OnRegisterWritten(uint16_t wAddress, uint16_t wValue) override;
     // The engine's exposure now, 0 when the chip cannot be read.
     uint16_t EngineLines() const;
     int32_t CurrentLines() const;
@@ -135,7 +135,6 @@ class CAR0130 : public CRegisterSensorUnit {
 
     const wchar_t* const m_pszUnit;
     const RoiLimits m_Roi;
-    int m_nFollowUp = RET_SUCCESS;
 };
 
 // CMT9M031: the AR0130's register set with its own window offsets (column

@@ -120,8 +120,7 @@ int CByteRegisterUnit::WriteRegister(uint16_t wAddress, uint8_t byValue, uint8_t
     }
     byShadow = static_cast<uint8_t>((byShadow & ~reg.byKeep) | (byValue & reg.byKeep));
     SetOut(pbChanged, 1);
-    OnRegisterWritten(wAddress);
-    return RET_SUCCESS;
+    return OnRegisterWritten(wAddress);
 }
 
 int CByteRegisterUnit::WriteValue(Quantity quantity, uint32_t nValue, uint8_t* pbChanged) {

@@ -79,8 +79,9 @@ class CByteRegisterUnit : public CSensorUnit {
     const wchar_t* UnitName() const { return m_Layout.pszUnit; }
     // The bits of a listed register the unit keeps (0 for an unlisted one).
     uint8_t KeptBits(uint16_t wAddress) const;
-    // What a written register changes besides its shadow.
-    virtual void OnRegisterWritten(uint16_t wAddress) = 0;
+    // What a written register changes besides its shadow: 1 or the failure
+    // of a follow-up write, which the register's write then reports.
+    virtual int OnRegisterWritten(uint16_t wAddress) = 0;
     // A write to an address outside the list.
     virtual int OnUnlistedWrite(uint16_t /*wAddress*/, uint8_t /*byValue*/) {
         return RET_NOTSUPPORT;

@@ -194,9 +194,10 @@ int CCcdAD9923A::SetExposureLines(int nLines) {
 }
 
 int CCcdAD9923A::SetExposureTime(float fMs) {
-    m_State.fRequestedExposureTime = fMs;
-    return SetExposureLines(
-        static_cast<int>(std::clamp<int64_t>(ExposureTimeToLines(fMs), 0, m_Model.nMaxLines)));
+    return WriteRequestedExposure(m_State, fMs, [&] {
+        return SetExposureLines(
+            static_cast<int>(std::clamp<int64_t>(ExposureTimeToLines(fMs), 0, m_Model.nMaxLines)));
+    });
 }
 
 int CCcdAD9923A::GetExposureLinesRange(int* pMin, int* pMax) const {

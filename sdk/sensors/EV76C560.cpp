@@ -114,7 +114,7 @@ void CEV76C560::LogRegisters() const {
     LogPrint(m_rpLog, LOGLEVEL_NORMAL, L"ZDQAPI::----ZDQLOG_OUTPUT_EV76C560_RELATE_REG_VALUE----.");
 }
 
-void CEV76C560::OnRegisterWritten(uint16_t wAddress, uint16_t /*wValue*/) {
+int CEV76C560::OnRegisterWritten(uint16_t wAddress, uint16_t /*wValue*/) {
     switch (wAddress) {
         case PRG_OSC: {
             // A setting that selects no clock keeps the period it had.
@@ -132,6 +132,7 @@ void CEV76C560::OnRegisterWritten(uint16_t wAddress, uint16_t /*wValue*/) {
         default:
             break;
     }
+    return RET_SUCCESS;
 }
 
 void CEV76C560::UpdateExposureTime() {
@@ -164,19 +165,26 @@ int CEV76C560::SetExposureLines(int nLines) {
     const uint16_t wOsc = Shadow(PRG_OSC);
     const uint16_t wLine = Shadow(LINE_CFG);
     if (nLines >= kShortLineModeLines) {
-        WriteRegister(PRG_OSC, static_cast<uint16_t>((wOsc & ~0x003F) | 0x0040));
-        return WriteRegister(LINE_CFG, static_cast<uint16_t>((wLine & ~0x07FF) | nLines));
+        const int nRet = WriteRegister(PRG_OSC, static_cast<uint16_t>((wOsc & ~0x003F) | 0x0040));
+        return nRet != RET_SUCCESS
+                   ? nRet
+                   : WriteRegister(LINE_CFG, static_cast<uint16_t>((wLine & ~0x07FF) | nLines));
     }
     // A short exposure: a line of 112 x 8 clocks, its duration scaled by the
     // oscillator setting.
-    WriteRegister(PRG_OSC, static_cast<uint16_t>((wOsc & ~0x007F) | (~nLines & 0x7F)));
-    return WriteRegister(LINE_CFG, static_cast<uint16_t>((Shadow(LINE_CFG) & 0xF870) | 0x0070));
+    const int nRet =
+        WriteRegister(PRG_OSC, static_cast<uint16_t>((wOsc & ~0x007F) | (~nLines & 0x7F)));
+    return nRet != RET_SUCCESS
+               ? nRet
+               : WriteRegister(LINE_CFG,
+                               static_cast<uint16_t>((Shadow(LINE_CFG) & 0xF870) | 0x0070));
 }
 
 int CEV76C560::SetExposureTime(float fMs) {
-    m_State.fRequestedExposureTime = fMs;
     const int64_t nLines = LineMode() ? Shadow(LINE_CFG) & 0x7FF : ExposureTimeToLines(fMs);
-    return SetExposureLines(static_cast<int>(std::clamp<int64_t>(nLines, 0, kMaxNormalLines)));
+    return WriteRequestedExposure(m_State, fMs, [&] {
+        return SetExposureLines(static_cast<int>(std::clamp<int64_t>(nLines, 0, kMaxNormalLines)));
+    });
 }
 
 int CEV76C560::GetExposureLines(int* pLines) const {

@@ -87,7 +87,7 @@ class CEV76C560 final : public CRegisterSensorUnit {
     int GetFovLimits(FieldOfView& fov, uint16_t usMultiFrameNum, bool b16BitData) const override;
 
   private:
-    void OnRegisterWritten(uint16_t wAddress, uint16_t wValue) override;
+    int OnRegisterWritten(uint16_t wAddress, uint16_t wValue) override;
     int SetBit(uint16_t wAddress, uint16_t wBit, bool bOn, uint8_t* pbWritten = nullptr);
     // Pixel clocks of a line: LINE_CFG in units of 8.
     uint32_t LineClocks() const { return (Shadow(LINE_CFG) & 0x7FFu) * 8u; }

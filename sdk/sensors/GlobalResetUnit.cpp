@@ -67,8 +67,6 @@ int CGlobalResetUnit::SetExposureLines(int64_t nLines) {
     // SVR is 16 bits wide: the longest split exposure keeps it there.
     const int64_t nMax = bGlobalReset ? kMaxGlobalResetLines : MaxLines() - 10;
     const int64_t n = std::clamp(nLines, MinLines(), std::max(nMax, MinLines()));
-    m_State.fRequestedExposureTime =
-        static_cast<float>(LineTime(m_nLineLength) * static_cast<double>(n));
     const int64_t nFrame = std::max<uint32_t>(m_nFrameLength, 1);
     int64_t nSvr = 0, nShr = 0, nFpgaFrame = nFrame, nStart = 10, nEnd = 0;
     if (!bGlobalReset) {
@@ -83,45 +81,51 @@ int CGlobalResetUnit::SetExposureLines(int64_t nLines) {
         nShr = nFpgaFrame - n + 1;
         nEnd = n + m_wPreExposureLines + 10;
     }
-    int nRet = WriteValue(kSvr, static_cast<uint32_t>(nSvr));
-    if (nRet == RET_SUCCESS) {
-        nRet = WriteValue(kShr, Saturated16(nShr));
-    }
-    if (nRet != RET_SUCCESS || !bGlobalReset) {
-        return nRet;
-    }
-    const std::pair<int, uint16_t> fpga[] = {
-        {kFpgaExposureLow, static_cast<uint16_t>(n & 0xFFFF)},
-        {kFpgaExposureHigh, static_cast<uint16_t>(n >> 16)},
-        {kFpgaFrameLength, Saturated16(nFpgaFrame)},
-        {kFpgaPreExposureStart, Saturated16(nStart)},
-        {kFpgaPreExposureLength, 10},
-        {kFpgaExposureEnd, Saturated16(nEnd)},
-    };
-    for (const auto& reg : fpga) {
-        nRet = m_Host.FpgaWrite(reg.first, reg.second);
-        if (nRet != RET_SUCCESS) {
+    const float fMs = static_cast<float>(LineTime(m_nLineLength) * static_cast<double>(n));
+    return WriteRequestedExposure(m_State, fMs, [&] {
+        int nRet = WriteValue(kSvr, static_cast<uint32_t>(nSvr));
+        if (nRet == RET_SUCCESS) {
+            nRet = WriteValue(kShr, Saturated16(nShr));
+        }
+        if (nRet != RET_SUCCESS || !bGlobalReset) {
             return nRet;
         }
-    }
-    UpdateExposureTime();
-    return RET_SUCCESS;
+        const std::pair<int, uint16_t> fpga[] = {
+            {kFpgaExposureLow, static_cast<uint16_t>(n & 0xFFFF)},
+            {kFpgaExposureHigh, static_cast<uint16_t>(n >> 16)},
+            {kFpgaFrameLength, Saturated16(nFpgaFrame)},
+            {kFpgaPreExposureStart, Saturated16(nStart)},
+            {kFpgaPreExposureLength, 10},
+            {kFpgaExposureEnd, Saturated16(nEnd)},
+        };
+        for (const auto& reg : fpga) {
+            nRet = m_Host.FpgaWrite(reg.first, reg.second);
+            if (nRet != RET_SUCCESS) {
+                return nRet;
+            }
+        }
+        UpdateExposureTime();
+        return RET_SUCCESS;
+    });
 }
 
 int CGlobalResetUnit::SetExposureTime(float fMs) {
     return SetExposureLines(ExposureTimeToLines(fMs));
 }
 
-void CGlobalResetUnit::OnRegisterWritten(uint16_t wAddress) {
+int CGlobalResetUnit::OnRegisterWritten(uint16_t wAddress) {
     if (wAddress == kReadoutMode) {
         SetTimingOfMode(Byte(kReadoutMode));
-        SetExposureLines(ExposureTimeToLines(m_State.fRequestedExposureTime));
-        SetPreExposure();
-    } else if (wAddress == kGlobalResetRegister) {
-        SetPreExposure();
-    } else if (Covers(kShr, wAddress) || Covers(kSvr, wAddress)) {
+        const int nRet = SetExposureLines(ExposureTimeToLines(m_State.fRequestedExposureTime));
+        return nRet != RET_SUCCESS ? nRet : SetPreExposure();
+    }
+    if (wAddress == kGlobalResetRegister) {
+        return SetPreExposure();
+    }
+    if (Covers(kShr, wAddress) || Covers(kSvr, wAddress)) {
         UpdateExposureTime();
     }
+    return RET_SUCCESS;
 }
 
 int CGlobalResetUnit::SetPreExposure() {
@@ -131,11 +135,16 @@ int CGlobalResetUnit::SetPreExposure() {
     uint8_t bChanged = 0;
     const uint8_t byReset = Byte(kGlobalResetRegister);
     const bool bOn = TriggerState() && m_bGlobalReset;
-    WriteRegister(kGlobalResetRegister,
-                  static_cast<uint8_t>(bOn ? byReset | 0x01 : byReset & ~0x01), &bChanged);
-    SetExposureLines(int64_t{m_Host.FpgaShadow(kFpgaExposureLow)} |
-                     (int64_t{m_Host.FpgaShadow(kFpgaExposureHigh)} << 16));
-    const int nRet = WriteModeTiming(&bChanged);
+    int nRet =
+        WriteRegister(kGlobalResetRegister,
+                      static_cast<uint8_t>(bOn ? byReset | 0x01 : byReset & ~0x01), &bChanged);
+    if (nRet == RET_SUCCESS) {
+        nRet = SetExposureLines(int64_t{m_Host.FpgaShadow(kFpgaExposureLow)} |
+                                (int64_t{m_Host.FpgaShadow(kFpgaExposureHigh)} << 16));
+    }
+    if (nRet == RET_SUCCESS) {
+        nRet = WriteModeTiming(&bChanged);
+    }
     if (nRet != RET_SUCCESS) {
         return nRet;
     }
@@ -145,9 +154,25 @@ int CGlobalResetUnit::SetPreExposure() {
     return RET_SUCCESS;
 }
 
-void CGlobalResetUnit::StorePreExposureLines(int64_t nLines) {
+int CGlobalResetUnit::ApplyPreExposureLines(int64_t nLines) {
+    const uint16_t wPrevious = m_wPreExposureLines;
     m_wPreExposureLines =
         static_cast<uint16_t>(std::clamp<int64_t>(nLines, 0, kMaxPreExposureLines));
+    const int nRet = SetPreExposure();
+    if (nRet != RET_SUCCESS) {
+        m_wPreExposureLines = wPrevious;
+    }
+    return nRet;
+}
+
+int CGlobalResetUnit::ApplyGlobalResetFlag(bool bOn) {
+    const bool bPrevious = m_bGlobalReset;
+    m_bGlobalReset = bOn;
+    const int nRet = SetPreExposure();
+    if (nRet != RET_SUCCESS) {
+        m_bGlobalReset = bPrevious;
+    }
+    return nRet;
 }
 
 int CGlobalResetUnit::GetPreExposureRange(int* pMin, int* pMax) const {
@@ -160,9 +185,7 @@ int CGlobalResetUnit::GetPreExposureRange(int* pMin, int* pMax) const {
 }
 
 int CGlobalResetUnit::SetPreExposureLines(int nLines) {
-    StorePreExposureLines(nLines);
-    SetPreExposure();
-    return RET_SUCCESS;
+    return ApplyPreExposureLines(nLines);
 }
 
 int CGlobalResetUnit::GetPreExposureLines(int* pLines) const {

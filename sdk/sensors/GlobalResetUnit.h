@@ -80,10 +80,12 @@ class CGlobalResetUnit : public CByteRegisterUnit {
     virtual int WriteModeTiming(uint8_t* pbChanged) = 0;
     // The pre-exposure applies on this camera.
     virtual bool PreExposureApplies() const { return HasGlobalReset(); }
-    void OnRegisterWritten(uint16_t wAddress) override;
+    int OnRegisterWritten(uint16_t wAddress) override;
     void UpdateExposureTime();
-    // Stores the pre-exposure lines clamped to 0 .. 0xFFF5.
-    void StorePreExposureLines(int64_t nLines);
+    // Applies pre-exposure lines clamped to 0 .. 0xFFF5 or the global-reset
+    // flag; after a failure the previous setting stays: 1 or the failure.
+    int ApplyPreExposureLines(int64_t nLines);
+    int ApplyGlobalResetFlag(bool bOn);
     void SetGlobalResetFlag(bool bOn) { m_bGlobalReset = bOn; }
     int64_t MinLines() const { return HasGlobalReset() ? 1 : 4; }
     int64_t MaxLines() const;

@@ -100,9 +100,7 @@ int CIMX183::SetPreExposureTime(float fMs) {
     if (fMs < 0.0f) {
         return RET_PARAMERROR;
     }
-    StorePreExposureLines(ExposureTimeToLines(fMs));
-    SetPreExposure();
-    return RET_SUCCESS;
+    return ApplyPreExposureLines(ExposureTimeToLines(fMs));
 }
 
 int CIMX183::SetGlobalResetShutter(bool bOn) {
@@ -110,9 +108,7 @@ int CIMX183::SetGlobalResetShutter(bool bOn) {
         return RET_NOTSUPPORT;
     }
     plat::CriticalSectionLock bus(m_BusLock);
-    SetGlobalResetFlag(bOn);
-    SetPreExposure();
-    return RET_SUCCESS;
+    return ApplyGlobalResetFlag(bOn);
 }
 
 int CIMX183::CheckFov(int& nColStart, int& nRowStart, int& nWidth, int& nHeight, int nAmCol,
@@ -186,7 +182,10 @@ int CIMX183::SetFov(int nColStart, int nRowStart, int nWidth, int nHeight, int n
     }
     if (bChanged != 0) {
         if (HasGlobalReset()) {
-            m_Host.EmptyCameraFrameBuffer();
+            const int nEmptied = m_Host.EmptyFrameBufferAfterWindow();
+            if (nEmptied != RET_SUCCESS) {
+                return nEmptied;
+            }
         } else {
             SetOut(pbChanged, 1);
         }

@@ -101,11 +101,7 @@ int CIMX226::WriteModeTiming(uint8_t* pbChanged) {
 }
 
 int CIMX226::SetPreExposureTime(float fMs) {
-    if (fMs >= 0.0f) {
-        StorePreExposureLines(ExposureTimeToLines(fMs));
-        SetPreExposure();
-    }
-    return RET_SUCCESS;
+    return fMs >= 0.0f ? ApplyPreExposureLines(ExposureTimeToLines(fMs)) : RET_SUCCESS;
 }
 
 int CIMX226::SetGlobalResetShutter(bool bOn) {
@@ -113,9 +109,7 @@ int CIMX226::SetGlobalResetShutter(bool bOn) {
         return RET_NOTSUPPORT;
     }
     plat::CriticalSectionLock bus(m_BusLock);
-    SetGlobalResetFlag(bOn);
-    SetPreExposure();
-    return RET_SUCCESS;
+    return ApplyGlobalResetFlag(bOn);
 }
 
 int CIMX226::CheckFov(int& nColStart, int& nRowStart, int& nWidth, int& nHeight, int nAmCol,
@@ -159,10 +153,7 @@ int CIMX226::SetFov(int /*nColStart*/, int /*nRowStart*/, int nWidth, int nHeigh
             return nRet;
         }
     }
-    if (HasGlobalReset()) {
-        m_Host.EmptyCameraFrameBuffer();
-    }
-    return RET_SUCCESS;
+    return HasGlobalReset() ? m_Host.EmptyFrameBufferAfterWindow() : RET_SUCCESS;
 }
 
 int CIMX226::GetFovLimits(FieldOfView& fov, uint16_t usMultiFrameNum, bool b16BitData) const {

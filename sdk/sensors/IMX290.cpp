@@ -93,34 +93,37 @@ void CIMX290::UpdateCurrentExposureTime() {
 
 int CIMX290::SetExposureLines(int64_t nLines) {
     const int64_t n = std::clamp<int64_t>(nLines, 1, kMaxLines);
-    m_State.fRequestedExposureTime = static_cast<float>(LineTime(Hmax()) * static_cast<double>(n));
     // The shortest frame the window allows.
     const int64_t nShortest =
         int64_t{Value(kHeight) & kWindowBits} + (Value(kWindowOb) & 0x0F) + 13;
     const bool bStretch = n > nShortest - 2;
     const int64_t nVmax = bStretch ? n + 2 : nShortest;
     const int64_t nShs = bStretch ? 1 : nShortest - n - 1;
-    {
-        plat::CriticalSectionLock bus(m_BusLock);
-        const int nRet = WriteValue(kVmax, static_cast<uint32_t>(nVmax));
-        if (nRet != RET_SUCCESS) {
-            return nRet;
+    const float fMs = static_cast<float>(LineTime(Hmax()) * static_cast<double>(n));
+    return WriteRequestedExposure(m_State, fMs, [&] {
+        {
+            plat::CriticalSectionLock bus(m_BusLock);
+            const int nRet = WriteValue(kVmax, static_cast<uint32_t>(nVmax));
+            if (nRet != RET_SUCCESS) {
+                return nRet;
+            }
         }
-    }
-    return WriteValue(kShs, static_cast<uint32_t>(nShs));
+        return WriteValue(kShs, static_cast<uint32_t>(nShs));
+    });
 }
 
 int CIMX290::SetExposureTime(float fMs) {
     return SetExposureLines(ExposureTimeToLines(fMs));
 }
 
-void CIMX290::OnRegisterWritten(uint16_t wAddress) {
+int CIMX290::OnRegisterWritten(uint16_t wAddress) {
     if (Covers(kVmax, wAddress) || Covers(kShs, wAddress)) {
         UpdateCurrentExposureTime();
     } else if (Covers(kHeight, wAddress)) {
         // The frame follows the new height; the exposure stays.
-        SetExposureLines(std::max<int64_t>(Lines(), 1));
+        return SetExposureLines(std::max<int64_t>(Lines(), 1));
     }
+    return RET_SUCCESS;
 }
 
 int CIMX290::GetExposureLines(int* pLines) const {

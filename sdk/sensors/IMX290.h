@@ -52,7 +52,7 @@ class CIMX290 final : public CByteRegisterUnit {
     int GetFovLimits(FieldOfView& fov, uint16_t usMultiFrameNum, bool b16BitData) const override;
 
   private:
-    void OnRegisterWritten(uint16_t wAddress) override;
+    int OnRegisterWritten(uint16_t wAddress) override;
     void UpdateCurrentExposureTime();
     int SetReverseBit(uint8_t byBit, bool bOn);
     int WriteWindowValue(Quantity quantity, int nValue, uint8_t* pbChanged);

@@ -189,10 +189,11 @@ bool CIsgUnit::IsExposureByte(uint16_t wAddress) const {
            wAddress > m_Map.exposure.wLow - m_Map.exposure.nBytes;
 }
 
-void CIsgUnit::OnRegisterWritten(uint16_t wAddress) {
+int CIsgUnit::OnRegisterWritten(uint16_t wAddress) {
     if (IsExposureByte(wAddress)) {
         m_State.fExposureTime = ExposureLinesToTime(FieldValue(m_Map.exposure));
     }
+    return RET_SUCCESS;
 }
 
 float CIsgUnit::ExposureLinesToTime(int64_t nLines) const {
@@ -208,15 +209,18 @@ int64_t CIsgUnit::ExposureTimeToLines(float fMs) const {
 
 int CIsgUnit::SetExposureLines(int nLines) {
     const int64_t nClamped = std::clamp<int64_t>(nLines, 1, m_Map.nMaxExposureLines);
-    m_State.fRequestedExposureTime = ExposureLinesToTime(nClamped);
-    return WriteField(m_Map.exposure, static_cast<uint32_t>(nClamped));
+    return WriteRequestedExposure(m_State, ExposureLinesToTime(nClamped), [&] {
+        return WriteField(m_Map.exposure, static_cast<uint32_t>(nClamped));
+    });
 }
 
 int CIsgUnit::SetExposureTime(float fMs) {
     const int64_t nLines =
         std::clamp<int64_t>(ExposureTimeToLines(fMs), 1, m_Map.nMaxExposureLines);
     const int nRet = SetExposureLines(static_cast<int>(nLines));
-    m_State.fRequestedExposureTime = fMs;
+    if (nRet == RET_SUCCESS) {
+        m_State.fRequestedExposureTime = fMs;
+    }
     return nRet;
 }
 
@@ -367,8 +371,7 @@ int CISG4006A::Init() {
         return nRet;
     }
     // Unflipped.
-    Write(m_Map.wFlip, static_cast<uint8_t>(Byte(m_Map.wFlip) | m_Map.byFlipBit));
-    return RET_SUCCESS;
+    return Write(m_Map.wFlip, static_cast<uint8_t>(Byte(m_Map.wFlip) | m_Map.byFlipBit));
 }
 
 int CISG4006A::GetGainRange(int* pMin, int* pMax) const {

@@ -79,7 +79,7 @@ class CIsgUnit : public CByteRegisterUnit {
     ISensorHost& m_Host;
 
   private:
-    void OnRegisterWritten(uint16_t wAddress) override;
+    int OnRegisterWritten(uint16_t wAddress) override;
     bool IsExposureByte(uint16_t wAddress) const;
 
     const std::vector<uint16_t> m_ReadOnly;

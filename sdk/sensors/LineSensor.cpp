@@ -247,9 +247,10 @@ int CLineSensorUnit::SetExposureLines(int nLines) {
 }
 
 int CLineSensorUnit::SetExposureTime(float fMs) {
-    m_State.fRequestedExposureTime = fMs;
-    return SetExposureLines(static_cast<int>(
-        std::clamp<int64_t>(ExposureTimeToLines(fMs), kMinExposureLines, kMaxExposureLines)));
+    return WriteRequestedExposure(m_State, fMs, [&] {
+        return SetExposureLines(static_cast<int>(
+            std::clamp<int64_t>(ExposureTimeToLines(fMs), kMinExposureLines, kMaxExposureLines)));
+    });
 }
 
 int CLineSensorUnit::GetExposureLines(int* pLines) const {

@@ -77,19 +77,18 @@ void CMT9M001::LogRegisters() const {
     LogPrint(m_rpLog, LOGLEVEL_NORMAL, L"ZDQAPI::----ZDQLOG_OUTPUT_MT9M001_RELATE_REG_VALUE----.");
 }
 
-void CMT9M001::OnRegisterWritten(uint16_t wAddress, uint16_t wValue) {
+int CMT9M001::OnRegisterWritten(uint16_t wAddress, uint16_t wValue) {
     switch (wAddress) {
         case ShutterWidth:
             m_State.fExposureTime = ExposureLinesToTime(wValue & 0x3FFF);
-            break;
+            return RET_SUCCESS;
         case ColumnSize:
         case HorizontalBlank:
         case ReadMode1:
         case ReadMode2:
-            ReapplyExposureTime();  // the line time changed
-            break;
+            return ReapplyExposureTime();  // the line time changed
         default:
-            break;
+            return RET_SUCCESS;
     }
 }
 
@@ -134,9 +133,13 @@ int CMT9M001::SetExposureLines(int32_t nLines) {
 }
 
 int CMT9M001::SetExposureTime(float fMs) {
+    // The request is kept only once the chip has it: a later window change
+    // applies the kept request again.
     const int nRet =
         WriteRegister(ShutterWidth, static_cast<uint16_t>(ClampLines(ExposureTimeToLines(fMs))));
-    m_State.fRequestedExposureTime = fMs;
+    if (nRet == RET_SUCCESS) {
+        m_State.fRequestedExposureTime = fMs;
+    }
     return nRet;
 }
 
@@ -381,7 +384,10 @@ int CMT9M001::SetGain(GainColour colour, int nGain) {
     }
     const uint16_t wValue = GainTableValue(ClampedGainStep(nGain));
     for (uint16_t wRegister : ColourGainRegisters(colour)) {
-        WriteRegister(wRegister, wValue);
+        const int nRet = WriteRegister(wRegister, wValue);
+        if (nRet != RET_SUCCESS) {
+            return nRet;
+        }
     }
     return RET_SUCCESS;
 }

@@ -122,7 +122,7 @@ class CMT9M001 final : public CRegisterSensorUnit {
 
   private:
     // A written exposure or line-time register updates the exposure.
-    void OnRegisterWritten(uint16_t wAddress, uint16_t wValue) override;
+    int OnRegisterWritten(uint16_t wAddress, uint16_t wValue) override;
     int32_t LineTimeClocks() const;
     int32_t ShutterDelayClocks() const { return Shadow(ShutterDelay) & 0x7FF; }
 };

@@ -86,7 +86,10 @@ int CMT9V034::Init() {
     LogDump();
     m_State.fExposureTime = ExposureLinesToTime(Shadow(COARSE_SHUTTER_WIDTH_TOTAL_CONTEXTA));
     // The unit starts with the chip's engines off.
-    WriteRegister(AEC_AGC_ENABLE, static_cast<uint16_t>(Shadow(AEC_AGC_ENABLE) & ~0x0003));
+    if (nRet == RET_SUCCESS) {
+        nRet =
+            WriteRegister(AEC_AGC_ENABLE, static_cast<uint16_t>(Shadow(AEC_AGC_ENABLE) & ~0x0003));
+    }
     return nRet;
 }
 
@@ -102,25 +105,24 @@ void CMT9V034::LogDump() const {
     LogPrint(m_rpLog, LOGLEVEL_NORMAL, std::wstring(59, L'=').c_str());
 }
 
-void CMT9V034::OnRegisterWritten(uint16_t wAddress, uint16_t wValue) {
+int CMT9V034::OnRegisterWritten(uint16_t wAddress, uint16_t wValue) {
     LogPrint(m_rpLog, LOGLEVEL_NORMAL,
              L"ZDQAPI::--MT9V034_Sensor_WrRelatedRegValue:   Address: 0x%02x, Value = 0x%04x",
              wAddress, wValue);
     switch (wAddress) {
         case COARSE_SHUTTER_WIDTH_TOTAL_CONTEXTA:
             m_State.fExposureTime = ExposureLinesToTime(wValue);
-            break;
+            return RET_SUCCESS;
         case WINDOW_WIDTH_CONTEXTA:
-        case READ_MODE_CONTEXTA:
+        case READ_MODE_CONTEXTA: {
             // The chip raises the blanking the new line needs.
-            RereadRegister(HORIZONTAL_BLANKING_CONTEXTA);
-            ReapplyExposureTime();
-            break;
+            const int nRet = RereadRegister(HORIZONTAL_BLANKING_CONTEXTA);
+            return nRet != RET_SUCCESS ? nRet : ReapplyExposureTime();
+        }
         case HORIZONTAL_BLANKING_CONTEXTA:
-            ReapplyExposureTime();
-            break;
+            return ReapplyExposureTime();
         default:
-            break;
+            return RET_SUCCESS;
     }
 }
 
@@ -144,8 +146,9 @@ int64_t CMT9V034::ExposureTimeToLines(float fMs) const {
 
 int CMT9V034::SetExposureLines(int nLines) {
     const int32_t nClamped = std::clamp(nLines, kMinExposureLines, kMaxExposureLines);
-    m_State.fRequestedExposureTime = ExposureLinesToTime(nClamped);
-    return WriteRegister(COARSE_SHUTTER_WIDTH_TOTAL_CONTEXTA, static_cast<uint16_t>(nClamped));
+    return WriteRequestedExposure(m_State, ExposureLinesToTime(nClamped), [&] {
+        return WriteRegister(COARSE_SHUTTER_WIDTH_TOTAL_CONTEXTA, static_cast<uint16_t>(nClamped));
+    });
 }
 
 int CMT9V034::SetExposureTime(float fMs) {
@@ -153,7 +156,9 @@ int CMT9V034::SetExposureTime(float fMs) {
         std::clamp<int64_t>(ExposureTimeToLines(fMs), kMinExposureLines, kMaxExposureLines);
     const int nRet = SetExposureLines(static_cast<int>(nLines));
     // The time asked for is kept, so a later line-time change keeps it.
-    m_State.fRequestedExposureTime = fMs;
+    if (nRet == RET_SUCCESS) {
+        m_State.fRequestedExposureTime = fMs;
+    }
     return nRet;
 }
 
@@ -285,14 +290,13 @@ int CMT9V034::AECSetEnable(bool bEnable) {
     }
     const int nRet =
         WriteRegister(AEC_AGC_ENABLE, static_cast<uint16_t>(bEnable ? wEnable | 1 : wEnable & ~1));
-    if (!bEnable) {
-        // The engine's last exposure becomes the manual one.
-        uint16_t wLines = 0;
-        if (ReadChip(AEC_EXPOSURE_OUTPUT, &wLines) == RET_SUCCESS) {
-            SetExposureLines(wLines);
-        }
+    if (nRet != RET_SUCCESS || bEnable) {
+        return nRet;
     }
-    return nRet;
+    // The engine's last exposure becomes the manual one.
+    uint16_t wLines = 0;
+    return ReadChip(AEC_EXPOSURE_OUTPUT, &wLines) == RET_SUCCESS ? SetExposureLines(wLines)
+                                                                 : RET_SUCCESS;
 }
 
 int CMT9V034::AECGetEnable(bool* pbEnable) const {

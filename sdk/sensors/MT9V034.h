@@ -109,7 +109,7 @@ class CMT9V034 final : public CRegisterSensorUnit {
     int GetFovLimits(FieldOfView& fov, uint16_t usMultiFrameNum, bool b16BitData) const override;
 
   private:
-    void OnRegisterWritten(uint16_t wAddress, uint16_t wValue) override;
+    int OnRegisterWritten(uint16_t wAddress, uint16_t wValue) override;
     void LogDump() const;
     int SetBit(uint16_t wAddress, uint16_t wBit, bool bOn);
     // Pixel clocks of a line: window width plus horizontal blanking.

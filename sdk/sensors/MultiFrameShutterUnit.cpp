@@ -21,10 +21,10 @@ int CMultiFrameShutterUnit::Init() {
     if (nRet != RET_SUCCESS) {
         return nRet;
     }
-    UpdateStrobePulse();
+    const int nPulse = UpdateStrobePulse();
     LogRegisters();
     UpdateCurrentExposureTime();
-    return RET_SUCCESS;
+    return nPulse;
 }
 
 int64_t CMultiFrameShutterUnit::Lines() const {
@@ -39,15 +39,14 @@ int CMultiFrameShutterUnit::WriteExposure(int64_t nLines) {
     // A frame length of 0 (a chip not yet programmed) counts as one line.
     const int64_t nFrame = std::max<uint32_t>(Vmax(), 1);
     const int64_t n = std::max<int64_t>(std::min(nLines, nFrame * 65536), 1);
-    m_State.fRequestedExposureTime = static_cast<float>(LineTime(Hmax()) * static_cast<double>(n));
     const int64_t nRest = n % nFrame;
     const int64_t nShs = nRest == 0 ? 0 : nFrame - nRest;
     const int64_t nSvs = std::min<int64_t>(nRest == 0 ? n / nFrame - 1 : n / nFrame, 0xFFFF);
-    const int nRet = WriteValue(m_Map.svs, static_cast<uint32_t>(nSvs));
-    if (nRet != RET_SUCCESS) {
-        return nRet;
-    }
-    return WriteValue(m_Map.shs, static_cast<uint32_t>(nShs));
+    const float fMs = static_cast<float>(LineTime(Hmax()) * static_cast<double>(n));
+    return WriteRequestedExposure(m_State, fMs, [&] {
+        const int nRet = WriteValue(m_Map.svs, static_cast<uint32_t>(nSvs));
+        return nRet != RET_SUCCESS ? nRet : WriteValue(m_Map.shs, static_cast<uint32_t>(nShs));
+    });
 }
 
 int CMultiFrameShutterUnit::SetExposureLines(int64_t nLines) {
@@ -106,18 +105,20 @@ int CMultiFrameShutterUnit::UpdateVMAX() {
     return WriteValue(m_Map.vmax, Value(m_Map.height) + FrameOverheadLines());
 }
 
-void CMultiFrameShutterUnit::OnRegisterWritten(uint16_t wAddress) {
+int CMultiFrameShutterUnit::OnRegisterWritten(uint16_t wAddress) {
     if (Covers(m_Map.hmax, wAddress) || Covers(m_Map.vmax, wAddress)) {
         // The exposure time stays what was asked for.
-        ReapplyExposureTime();
-    } else if (Covers(m_Map.shs, wAddress) || Covers(m_Map.svs, wAddress)) {
-        UpdateStrobePulse();
-        UpdateCurrentExposureTime();
-    } else if (Covers(m_Map.width, wAddress)) {
-        UpdateHMAX();
-    } else if (Covers(m_Map.height, wAddress)) {
-        UpdateVMAX();
+        return ReapplyExposureTime();
     }
+    if (Covers(m_Map.shs, wAddress) || Covers(m_Map.svs, wAddress)) {
+        const int nRet = UpdateStrobePulse();
+        UpdateCurrentExposureTime();
+        return nRet;
+    }
+    if (Covers(m_Map.width, wAddress)) {
+        return UpdateHMAX();
+    }
+    return Covers(m_Map.height, wAddress) ? UpdateVMAX() : RET_SUCCESS;
 }
 
 int CMultiFrameShutterUnit::SetStrobeEnable(bool bOn) {

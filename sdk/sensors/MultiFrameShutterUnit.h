@@ -75,7 +75,7 @@ class CMultiFrameShutterUnit : public CByteRegisterUnit {
 
     // Lines the frame has beyond the window height.
     virtual uint32_t FrameOverheadLines() const = 0;
-    void OnRegisterWritten(uint16_t wAddress) override;
+    int OnRegisterWritten(uint16_t wAddress) override;
     // The largest value a quantity's kept bits hold.
     uint32_t FieldMax(Quantity quantity) const;
 

@@ -30,12 +30,13 @@ int CRegisterFamilyUnit::Init() {
     return RET_SUCCESS;
 }
 
-void CRegisterFamilyUnit::OnRegisterWritten(uint16_t wAddress, uint16_t /*wValue*/) {
+int CRegisterFamilyUnit::OnRegisterWritten(uint16_t wAddress, uint16_t /*wValue*/) {
     if (wAddress == ShutterWidthUpper || wAddress == ShutterWidthLower) {
         m_State.fExposureTime = ExposureLinesToTime(GetExposureLines());
     } else if (ChangesLineTime(wAddress)) {
-        ReapplyExposureTime();
+        return ReapplyExposureTime();
     }
+    return RET_SUCCESS;
 }
 
 int64_t CRegisterFamilyUnit::ClampLines(int64_t nLines) const {
@@ -56,13 +57,13 @@ int CRegisterFamilyUnit::SetExposureLines(int64_t nLines) {
 }
 
 int CRegisterFamilyUnit::SetExposureTime(float fMs) {
-    m_State.fRequestedExposureTime = fMs;
-    return SetExposureLines(ExposureTimeToLines(fMs));
+    return WriteRequestedExposure(m_State, fMs,
+                                  [&] { return SetExposureLines(ExposureTimeToLines(fMs)); });
 }
 
-void CRegisterFamilyUnit::ReapplyExposureTime() {
+int CRegisterFamilyUnit::ReapplyExposureTime() {
     // A failed write leaves the shadow as it was; the next change retries.
-    SetExposureLines(ExposureTimeToLines(m_State.fRequestedExposureTime));
+    return SetExposureLines(ExposureTimeToLines(m_State.fRequestedExposureTime));
 }
 
 uint16_t CRegisterFamilyUnit::GainTableValue(int nStep) const {

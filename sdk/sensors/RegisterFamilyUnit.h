@@ -62,8 +62,9 @@ class CRegisterFamilyUnit : public CRegisterSensorUnit {
     int GetExposureLines(int* pLines) const override;
     int GetExposureLinesRange(int* pMin, int* pMax) const override;
     int GetExposureTimeRange(float* pMin, float* pMax) const override;
-    // The requested exposure time with the current line time.
-    void ReapplyExposureTime();
+    // The requested exposure time with the current line time: 1 or the
+    // failure.
+    int ReapplyExposureTime();
 
     // Gain steps 0 .. MaxGainStep(); a step outside is clamped.
     int MaxGainStep() const { return static_cast<int>(m_wGainTable.size()) - 1; }
@@ -123,7 +124,7 @@ class CRegisterFamilyUnit : public CRegisterSensorUnit {
 
     // Registers whose write changes the line time re-apply the requested
     // exposure; the exposure registers recompute the current time.
-    void OnRegisterWritten(uint16_t wAddress, uint16_t wValue) override;
+    int OnRegisterWritten(uint16_t wAddress, uint16_t wValue) override;
     virtual bool ChangesLineTime(uint16_t wAddress) const = 0;
     // The offset from a field-of-view column start to ColumnStart.
     virtual int ColumnStartOffset(int nAmCol) const = 0;

@@ -91,8 +91,7 @@ int CRegisterSensorUnit::WriteRegister(uint16_t wAddress, uint16_t wValue, uint8
     if (pbWritten != nullptr) {
         *pbWritten = 1;
     }
-    OnRegisterWritten(wAddress, wValue);
-    return RET_SUCCESS;
+    return OnRegisterWritten(wAddress, wValue);
 }
 
 int CRegisterSensorUnit::RestoreRegisters() {

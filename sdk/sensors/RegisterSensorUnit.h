@@ -67,8 +67,9 @@ class CRegisterSensorUnit : public CSensorUnit {
     CRegisterSensorUnit(CVendorRequests& vendor, const DeviceCapability& capability,
                         CLog* const& rpLog, SensorState& state, Layout layout);
 
-    // What a written register changes besides its shadow.
-    virtual void OnRegisterWritten(uint16_t wAddress, uint16_t wValue) = 0;
+    // What a written register changes besides its shadow: 1 or the failure
+    // of a follow-up write, which the register's write then reports.
+    virtual int OnRegisterWritten(uint16_t wAddress, uint16_t wValue) = 0;
     // Sets a shadow word without traffic (a register whose write also sets
     // others in the chip).
     void SetShadow(uint16_t wAddress, uint16_t wValue);

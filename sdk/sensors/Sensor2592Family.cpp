@@ -57,15 +57,15 @@ CSensor2592Family::CSensor2592Family(CVendorRequests& vendor, const DeviceCapabi
                           RoiLimits{16, 54, 1, 1, 2592, 1944}, kMaxExposureLines, kCodes2592,
                           GainTable2592()) {}
 
-void CSensor2592Family::OnRegisterWritten(uint16_t wAddress, uint16_t wValue) {
+int CSensor2592Family::OnRegisterWritten(uint16_t wAddress, uint16_t wValue) {
     if (wAddress == GlobalGain) {
         // The chip sets the four colour gains from it.
         for (uint16_t wColour : {Green1Gain, BlueGain, RedGain, Green2Gain}) {
             SetShadow(wColour, wValue);
         }
-        return;
+        return RET_SUCCESS;
     }
-    CRegisterFamilyUnit::OnRegisterWritten(wAddress, wValue);
+    return CRegisterFamilyUnit::OnRegisterWritten(wAddress, wValue);
 }
 
 bool CSensor2592Family::ChangesLineTime(uint16_t wAddress) const {

@@ -45,7 +45,7 @@ class CSensor2592Family final : public CRegisterFamilyUnit {
     int GetSensorMode(int* pMode) const override;
 
   private:
-    void OnRegisterWritten(uint16_t wAddress, uint16_t wValue) override;
+    int OnRegisterWritten(uint16_t wAddress, uint16_t wValue) override;
     bool ChangesLineTime(uint16_t wAddress) const override;
     int ColumnStartOffset(int /*nAmCol*/) const override { return 16; }
     bool UsesBinnedCodes() const override { return true; }

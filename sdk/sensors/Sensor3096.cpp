@@ -144,24 +144,27 @@ int CSensor3096::WriteCountedFrameLength() {
 int CSensor3096::SetExposureLines(int64_t nLines) {
     if (CountsLines()) {
         const int64_t n = std::clamp(nLines, kMinCountedLines, kMaxCountedLines);
-        m_State.fRequestedExposureTime =
-            static_cast<float>(LineTime(LineLength()) * static_cast<double>(n));
-        int nRet = WriteValue(kLineCount, static_cast<uint32_t>(n));
-        if (nRet == RET_SUCCESS) {
-            nRet = m_Host.FpgaWrite(kFpgaExposureLow, static_cast<uint16_t>(n));
-        }
-        return nRet == RET_SUCCESS ? WriteCountedFrameLength() : nRet;
+        const float fMs = static_cast<float>(LineTime(LineLength()) * static_cast<double>(n));
+        return WriteRequestedExposure(m_State, fMs, [&] {
+            int nRet = WriteValue(kLineCount, static_cast<uint32_t>(n));
+            if (nRet == RET_SUCCESS) {
+                nRet = m_Host.FpgaWrite(kFpgaExposureLow, static_cast<uint16_t>(n));
+            }
+            return nRet == RET_SUCCESS ? WriteCountedFrameLength() : nRet;
+        });
     }
     // A frame length of 0 (a chip not yet programmed) counts as one line.
     const int64_t nFrame = std::max<uint32_t>(FrameLength(), 1);
     const int64_t n = std::max<int64_t>(std::min(nLines, nFrame * 1024), 1);
-    m_State.fRequestedExposureTime =
-        static_cast<float>(LineTime(LineLength()) * static_cast<double>(n));
     const int64_t nRest = n % nFrame;
     const int64_t nShutter = nRest == 0 ? 0 : nFrame - nRest;
     const int64_t nExtra = std::min<int64_t>(nRest == 0 ? n / nFrame - 1 : n / nFrame, 1023);
-    const int nRet = WriteValue(kExtraFrames, static_cast<uint32_t>(nExtra));
-    return nRet == RET_SUCCESS ? WriteValue(kShutterStart, static_cast<uint32_t>(nShutter)) : nRet;
+    const float fMs = static_cast<float>(LineTime(LineLength()) * static_cast<double>(n));
+    return WriteRequestedExposure(m_State, fMs, [&] {
+        const int nRet = WriteValue(kExtraFrames, static_cast<uint32_t>(nExtra));
+        return nRet == RET_SUCCESS ? WriteValue(kShutterStart, static_cast<uint32_t>(nShutter))
+                                   : nRet;
+    });
 }
 
 int CSensor3096::SetExposureTime(float fMs) {
@@ -180,7 +183,7 @@ int CSensor3096::UpdateFrameLength() {
     return WriteValue(kFrameLength, Value(kHeight) + (TwoByTwo() ? 500 : 30));
 }
 
-void CSensor3096::OnRegisterWritten(uint16_t wAddress) {
+int CSensor3096::OnRegisterWritten(uint16_t wAddress) {
     if (Covers(kShutterStart, wAddress) || Covers(kExtraFrames, wAddress) ||
         Covers(kLineCount, wAddress)) {
         UpdateCurrentExposureTime();
@@ -190,15 +193,16 @@ void CSensor3096::OnRegisterWritten(uint16_t wAddress) {
             UpdateCurrentExposureTime();
         }
     } else if (Covers(kFrameLength, wAddress) || Covers(kLineLength, wAddress)) {
-        ReapplyExposureTime();
+        return ReapplyExposureTime();
     } else if (Covers(kWidth, wAddress)) {
-        UpdateLineLength();
+        return UpdateLineLength();
     } else if (Covers(kHeight, wAddress)) {
-        UpdateFrameLength();
+        return UpdateFrameLength();
     } else if (wAddress == kReadout) {
-        UpdateLineLength();
-        UpdateFrameLength();
+        const int nRet = UpdateLineLength();
+        return nRet != RET_SUCCESS ? nRet : UpdateFrameLength();
     }
+    return RET_SUCCESS;
 }
 
 int CSensor3096::OnUnlistedWrite(uint16_t wAddress, uint8_t byValue) {
@@ -377,11 +381,7 @@ int CSensor3096::SetFov(int nColStart, int nRowStart, int nWidth, int nHeight, i
     if (nRet == RET_SUCCESS) {
         nRet = WriteCountedFrameLength();
     }
-    if (nRet != RET_SUCCESS) {
-        return nRet;
-    }
-    m_Host.EmptyCameraFrameBuffer();
-    return RET_SUCCESS;
+    return nRet == RET_SUCCESS ? m_Host.EmptyFrameBufferAfterWindow() : nRet;
 }
 
 int CSensor3096::GetFovLimits(FieldOfView& fov, uint16_t usMultiFrameNum, bool b16BitData) const {

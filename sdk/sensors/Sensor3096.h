@@ -68,7 +68,7 @@ class CSensor3096 final : public CByteRegisterUnit {
 
   private:
     bool CountsLines() const { return m_nDeviceType == 121; }
-    void OnRegisterWritten(uint16_t wAddress) override;
+    int OnRegisterWritten(uint16_t wAddress) override;
     int OnUnlistedWrite(uint16_t wAddress, uint8_t byValue) override;
     void UpdateCurrentExposureTime();
     int UpdateLineLength();

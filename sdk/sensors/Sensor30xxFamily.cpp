@@ -103,30 +103,28 @@ int CSensor30xxFamily::Init() {
         return nRet;
     }
     m_State.fExposureTime = ProgrammedExposureTime();
-    SetBit(READ_MODE, 0x4000, false);
-    return RET_SUCCESS;
+    return SetBit(READ_MODE, 0x4000, false);
 }
 
-void CSensor30xxFamily::OnRegisterWritten(uint16_t wAddress, uint16_t /*wValue*/) {
+int CSensor30xxFamily::OnRegisterWritten(uint16_t wAddress, uint16_t /*wValue*/) {
     switch (wAddress) {
         case Y_ADDR_START:
         case Y_ADDR_END:
-            RereadRegister(LINE_LENGTH_PCK);
-            break;
+            return RereadRegister(LINE_LENGTH_PCK);
         case X_ADDR_END:
         case X_ODD_INC:
-        case Y_ODD_INC:
+        case Y_ODD_INC: {
             // The chip's new line length changes the lines of the time asked
             // for.
-            RereadRegister(LINE_LENGTH_PCK);
-            ReapplyExposureTime();
-            break;
+            const int nRet = RereadRegister(LINE_LENGTH_PCK);
+            return nRet != RET_SUCCESS ? nRet : ReapplyExposureTime();
+        }
         case COARSE_INTEGRATION_TIME:
         case FINE_INTEGRATION_TIME:
             m_State.fExposureTime = ProgrammedExposureTime();
-            break;
+            return RET_SUCCESS;
         default:
-            break;
+            return RET_SUCCESS;
     }
 }
 
@@ -162,17 +160,20 @@ int64_t CSensor30xxFamily::ExposureTimeToLines(float fMs) const {
 }
 
 int CSensor30xxFamily::SetExposureLines(int nLines) {
-    m_State.fRequestedExposureTime = ProgrammedExposureTime();
-    return WriteRegister(
-        COARSE_INTEGRATION_TIME,
-        static_cast<uint16_t>(std::clamp(nLines, kMinExposureLines, kMaxExposureLines)));
+    return WriteRequestedExposure(m_State, ProgrammedExposureTime(), [&] {
+        return WriteRegister(
+            COARSE_INTEGRATION_TIME,
+            static_cast<uint16_t>(std::clamp(nLines, kMinExposureLines, kMaxExposureLines)));
+    });
 }
 
 int CSensor30xxFamily::SetExposureTime(float fMs) {
     const int64_t nLines =
         std::clamp<int64_t>(ExposureTimeToLines(fMs), kMinExposureLines, kMaxExposureLines);
     const int nRet = SetExposureLines(static_cast<int>(nLines));
-    m_State.fRequestedExposureTime = fMs;
+    if (nRet == RET_SUCCESS) {
+        m_State.fRequestedExposureTime = fMs;
+    }
     return nRet;
 }
 
@@ -215,9 +216,10 @@ int CSensor30xxFamily::SetGain(GainColour colour, int nGain) {
     switch (colour) {
         case GainColour::Red:
             return WriteRegister(RED_GAIN, wGain);
-        case GainColour::Green:
-            WriteRegister(GREENR_GAIN, wGain);
-            return WriteRegister(GREENB_GAIN, wGain);
+        case GainColour::Green: {
+            const int nRet = WriteRegister(GREENR_GAIN, wGain);
+            return nRet != RET_SUCCESS ? nRet : WriteRegister(GREENB_GAIN, wGain);
+        }
         default:
             return WriteRegister(BLUE_GAIN, wGain);
     }
@@ -242,8 +244,8 @@ int CSensor30xxFamily::GetStrobeEnable(bool* pbOn) const {
 }
 
 int CSensor30xxFamily::SetStrobeInvert(bool bInvert) {
-    SetBit(FLASH, 0x0080, bInvert);
-    return SetBit(STROBE_CTRL, 0x0004, !bInvert);
+    const int nRet = SetBit(FLASH, 0x0080, bInvert);
+    return nRet != RET_SUCCESS ? nRet : SetBit(STROBE_CTRL, 0x0004, !bInvert);
 }
 
 int CSensor30xxFamily::GetStrobeInvert(bool* pbInvert) const {
@@ -306,8 +308,10 @@ int CSensor30xxFamily::SetRowAddrMode(int nMode, bool bBin, uint8_t* pbChanged) 
     if (nMode != 0 && bBin) {
         wMode |= 0x0400;
     }
-    WriteRegister(Y_ODD_INC, static_cast<uint16_t>(nCode), pbChanged);
-    return WriteRegister(READ_MODE, static_cast<uint16_t>(wMode | nCode), pbChanged);
+    const int nRet = WriteRegister(Y_ODD_INC, static_cast<uint16_t>(nCode), pbChanged);
+    return nRet != RET_SUCCESS
+               ? nRet
+               : WriteRegister(READ_MODE, static_cast<uint16_t>(wMode | nCode), pbChanged);
 }
 
 int CSensor30xxFamily::SetColumnAddrMode(int nMode, bool bBin, uint8_t* pbChanged) {

@@ -81,7 +81,7 @@ class CSensor30xxFamily final : public CRegisterSensorUnit {
     int SetColumnAddrMode(int nMode, bool bBin, uint8_t* pbChanged);
 
   private:
-    void OnRegisterWritten(uint16_t wAddress, uint16_t wValue) override;
+    int OnRegisterWritten(uint16_t wAddress, uint16_t wValue) override;
     int SetBit(uint16_t wAddress, uint16_t wBit, bool bOn);
     // LINE_LENGTH_PCK as the chip has it now: 1 or the read's failure.
     int ChipLineLength(uint16_t* pClocks) const;

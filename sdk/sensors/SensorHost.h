@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "ZDQApi.h"
+
 class ISensorHost {
   public:
     // An FPGA register through its shadow (nothing sent when equal):
@@ -18,6 +20,12 @@ class ISensorHost {
     virtual uint16_t FpgaShadow(int nRegister) const = 0;
     // Empties the camera's frame buffer: 1 or the failure.
     virtual int EmptyCameraFrameBuffer() = 0;
+    // The same after a window change: a camera that cannot empty its buffer
+    // (no such command, or in software trigger) has nothing to empty then.
+    int EmptyFrameBufferAfterWindow() {
+        const int nRet = EmptyCameraFrameBuffer();
+        return nRet == RET_NOTSUPPORT ? RET_SUCCESS : nRet;
+    }
     // Firmware and FPGA version, major << 8 | minor.
     virtual uint16_t FirmwareVersionWord() const = 0;
     virtual uint16_t FpgaVersionWord() const = 0;

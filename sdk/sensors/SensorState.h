@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "ZDQApi.h"
+
 // Field-of-view limits of the sensor: the offsets from a field-of-view start
 // to the chip's window registers and the window's size limits.
 struct RoiLimits {
@@ -25,3 +27,17 @@ struct SensorState {
     // changes, so the time in ms survives window, blanking and skip changes.
     float fRequestedExposureTime = kDefaultExposureTimeMs;
 };
+
+// Runs a write of the exposure with the request set to fMs, so that what the
+// write sets off sees the new request; a write that fails gives the previous
+// request back, so a failed call leaves nothing for a later re-apply.
+template <typename Write>
+int WriteRequestedExposure(SensorState& state, float fMs, Write&& write) {
+    const float fPrevious = state.fRequestedExposureTime;
+    state.fRequestedExposureTime = fMs;
+    const int nRet = write();
+    if (nRet != RET_SUCCESS) {
+        state.fRequestedExposureTime = fPrevious;
+    }
+    return nRet;
+}

@@ -45,22 +45,22 @@ int CSpiSensor1280::Init() {
     return RET_SUCCESS;
 }
 
-void CSpiSensor1280::OnRegisterWritten(uint16_t wAddress, uint16_t /*wValue*/) {
+int CSpiSensor1280::OnRegisterWritten(uint16_t wAddress, uint16_t /*wValue*/) {
     switch (wAddress) {
-        case EXPOSURE_UNIT:
-            UpdateFrameLength();
+        case EXPOSURE_UNIT: {
+            const int nRet = UpdateFrameLength();
             UpdateExposureTime();
-            break;
+            return nRet;
+        }
         case COLUMNS:
         case FIRST_ROW:
         case LAST_ROW:
-            UpdateFrameLength();
-            break;
+            return UpdateFrameLength();
         case EXPOSURE:
             UpdateExposureTime();
-            break;
+            return RET_SUCCESS;
         default:
-            break;
+            return RET_SUCCESS;
     }
 }
 
@@ -68,10 +68,10 @@ void CSpiSensor1280::UpdateExposureTime() {
     m_State.fExposureTime = static_cast<float>(UnitTime() * Shadow(EXPOSURE));
 }
 
-void CSpiSensor1280::UpdateFrameLength() {
+int CSpiSensor1280::UpdateFrameLength() {
     const double fUnit = UnitTime();
     if (!(fUnit > 0.0)) {
-        return;  // an exposure unit of no clocks never divides
+        return RET_SUCCESS;  // an exposure unit of no clocks never divides
     }
     const uint16_t wColumns = Shadow(COLUMNS);
     const double fRows =
@@ -79,8 +79,8 @@ void CSpiSensor1280::UpdateFrameLength() {
     const double fWidth = ((wColumns >> 8) - (wColumns & 0xFF)) * 8.0 + 8.0;
     const double fLength =
         ((fWidth * 0.25 * m_Capability.T + 0.002212) * fRows + 0.43933) / fUnit + 0.5;
-    WriteRegister(FRAME_LENGTH,
-                  static_cast<uint16_t>(std::clamp(std::trunc(fLength), 0.0, 65535.0)));
+    return WriteRegister(FRAME_LENGTH,
+                         static_cast<uint16_t>(std::clamp(std::trunc(fLength), 0.0, 65535.0)));
 }
 
 float CSpiSensor1280::ExposureLinesToTime(int64_t nLines) const {
@@ -101,10 +101,11 @@ int CSpiSensor1280::SetExposureLines(int nLines) {
 }
 
 int CSpiSensor1280::SetExposureTime(float fMs) {
-    m_State.fRequestedExposureTime = fMs;
-    return WriteRegister(
-        EXPOSURE, static_cast<uint16_t>(std::clamp<int64_t>(ExposureTimeToLines(fMs),
-                                                            kMinExposureLines, kMaxExposureLines)));
+    return WriteRequestedExposure(m_State, fMs, [&] {
+        return WriteRegister(EXPOSURE,
+                             static_cast<uint16_t>(std::clamp<int64_t>(
+                                 ExposureTimeToLines(fMs), kMinExposureLines, kMaxExposureLines)));
+    });
 }
 
 int CSpiSensor1280::GetExposureLines(int* pLines) const {

@@ -63,12 +63,13 @@ class CSpiSensor1280 final : public CRegisterSensorUnit {
     int GetFovLimits(FieldOfView& fov, uint16_t usMultiFrameNum, bool b16BitData) const override;
 
   private:
-    void OnRegisterWritten(uint16_t wAddress, uint16_t wValue) override;
+    int OnRegisterWritten(uint16_t wAddress, uint16_t wValue) override;
     int SetControlBit(uint16_t wBit, bool bOn);
     double UnitTime() const { return double{m_Capability.T} * Shadow(EXPOSURE_UNIT); }
     void UpdateExposureTime();
-    // Register 200: the frame's rows and columns in exposure units.
-    void UpdateFrameLength();
+    // Register 200: the frame's rows and columns in exposure units: 1 or the
+    // failure.
+    int UpdateFrameLength();
 
     ISensorHost& m_Host;
 };

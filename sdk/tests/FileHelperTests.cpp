@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -450,6 +451,14 @@ std::vector<uint16_t> TiffTagsInFile(const std::string& path) {
     return tags;
 }
 
+// The warnings libtiff gives while a file is read.
+std::vector<std::string> g_TiffWarnings;
+void CollectTiffWarning(const char* /*module*/, const char* format, va_list args) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    g_TiffWarnings.emplace_back(text);
+}
+
 template <typename T>
 T TiffTag(TIFF* tiff, uint32_t tag) {
     T value{};
@@ -457,9 +466,12 @@ T TiffTag(TIFF* tiff, uint32_t tag) {
     return value;
 }
 
+// A fourth sample is marked as unspecified data (ExtraSamples 0), so that
+// readers keep the picture opaque and libtiff reads the file without a
+// warning.
 TEST_F(FileHelperTest, TiffFileHoldsTheTagsAndTheRowsTopDownInRgbOrder) {
-    const int nWidth = 5;
-    const int nHeight = 3;
+    const int nWidth = 123;
+    const int nHeight = 77;
     for (int nBits : {8, 16}) {
         for (int nSamples : {1, 3, 4}) {
             SCOPED_TRACE("bits " + std::to_string(nBits) + " samples " + std::to_string(nSamples));
@@ -484,22 +496,37 @@ TEST_F(FileHelperTest, TiffFileHoldsTheTagsAndTheRowsTopDownInRgbOrder) {
                                            WidePathOf(name).c_str()),
                       RET_SUCCESS);
 
-            const std::vector<uint16_t> expectedTags = {254, 256, 257, 258, 259, 262, 273, 274,
-                                                        277, 278, 279, 282, 283, 284, 296, 339};
-            EXPECT_EQ(TiffTagsInFile(PathOf(name)), expectedTags) << "no ExtraSamples (338)";
+            std::vector<uint16_t> expectedTags = {254, 256, 257, 258, 259, 262, 273, 274,
+                                                  277, 278, 279, 282, 283, 284, 296, 339};
+            if (nSamples == 4) {
+                expectedTags.insert(expectedTags.end() - 1, 338);  // ExtraSamples
+            }
+            EXPECT_EQ(TiffTagsInFile(PathOf(name)), expectedTags);
 
-            TIFF* tiff = TIFFOpen(PathOf(name).c_str(), "r");
+            g_TiffWarnings.clear();
+            const TIFFErrorHandler previous = TIFFSetWarningHandler(CollectTiffWarning);
+            // Without strip chopping, so that the file's own strips show.
+            TIFF* tiff = TIFFOpen(PathOf(name).c_str(), "rc");
+            TIFFSetWarningHandler(previous);
             ASSERT_NE(tiff, nullptr);
+            EXPECT_TRUE(g_TiffWarnings.empty()) << g_TiffWarnings.front();
+            if (nSamples == 4) {
+                uint16_t wCount = 0;
+                const uint16_t* pExtra = nullptr;
+                ASSERT_EQ(TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &wCount, &pExtra), 1);
+                ASSERT_EQ(wCount, 1);
+                EXPECT_EQ(pExtra[0], EXTRASAMPLE_UNSPECIFIED);
+            }
             EXPECT_EQ(TiffTag<uint32_t>(tiff, TIFFTAG_SUBFILETYPE), 0u);
-            EXPECT_EQ(TiffTag<uint32_t>(tiff, TIFFTAG_IMAGEWIDTH), 5u);
-            EXPECT_EQ(TiffTag<uint32_t>(tiff, TIFFTAG_IMAGELENGTH), 3u);
+            EXPECT_EQ(TiffTag<uint32_t>(tiff, TIFFTAG_IMAGEWIDTH), 123u);
+            EXPECT_EQ(TiffTag<uint32_t>(tiff, TIFFTAG_IMAGELENGTH), 77u);
             EXPECT_EQ(TiffTag<uint16_t>(tiff, TIFFTAG_BITSPERSAMPLE), nBits);
             EXPECT_EQ(TiffTag<uint16_t>(tiff, TIFFTAG_COMPRESSION), COMPRESSION_NONE);
             EXPECT_EQ(TiffTag<uint16_t>(tiff, TIFFTAG_PHOTOMETRIC),
                       nSamples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
             EXPECT_EQ(TiffTag<uint16_t>(tiff, TIFFTAG_ORIENTATION), ORIENTATION_TOPLEFT);
             EXPECT_EQ(TiffTag<uint16_t>(tiff, TIFFTAG_SAMPLESPERPIXEL), nSamples);
-            EXPECT_EQ(TiffTag<uint32_t>(tiff, TIFFTAG_ROWSPERSTRIP), 3u);
+            EXPECT_EQ(TiffTag<uint32_t>(tiff, TIFFTAG_ROWSPERSTRIP), 77u);
             EXPECT_EQ(TiffTag<float>(tiff, TIFFTAG_XRESOLUTION), 90.0f);
             EXPECT_EQ(TiffTag<float>(tiff, TIFFTAG_YRESOLUTION), 90.0f);
             EXPECT_EQ(TiffTag<uint16_t>(tiff, TIFFTAG_PLANARCONFIG), PLANARCONFIG_CONTIG);

@@ -191,6 +191,20 @@ TEST_F(MT9M001Test, AFailedGainWriteIsReportedAndTheOthersStillApply) {
     }
 }
 
+// A line-time change applies the requested exposure again; when that write
+// fails, the change reports it (the blanking itself is in the chip).
+TEST_F(MT9M001Test, AFailedExposureReapplyAfterALineTimeChangeIsReported) {
+    SetExampleWindow();
+    ASSERT_EQ(unit.Init(), RET_SUCCESS);
+    ASSERT_EQ(unit.SetExposureTime(10.0f), RET_SUCCESS);
+    const uint16_t wLines = unit.Shadow(CMT9M001::ShutterWidth);
+    mlsim_fault_add(0, MLSIM_FAULT_TRANSFER, kWrSensor, 1, 1, 0);  // the exposure's write
+    EXPECT_EQ(unit.SetHorizontalBlank(500), RET_FAIL);
+    EXPECT_EQ(Chip(CMT9M001::HorizontalBlank), 500);
+    EXPECT_EQ(unit.Shadow(CMT9M001::ShutterWidth), wLines);
+    EXPECT_FLOAT_EQ(state.fRequestedExposureTime, 10.0f) << "applied again at the next change";
+}
+
 TEST_F(MT9M001Test, RestoreReplaysTheShadowInOrder) {
     ASSERT_EQ(unit.Init(), RET_SUCCESS);
     mlsim_journal_clear(0);

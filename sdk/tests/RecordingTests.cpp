@@ -457,6 +457,78 @@ TEST_F(RecordingTest, AnExplicitRecordingTakesTheCallersFramesAtTheirPositions) 
     EXPECT_EQ(testutil::RiffU32(avi.format, 20), frame.size());
 }
 
+// Frames whose rows are not a multiple of 4 bytes: the file stores each row
+// padded with zeros to 4 bytes, as uncompressed AVI frames are, and every
+// size in it counts the padding; the grey palette's reserved bytes are 0.
+TEST_F(RecordingTest, AnExplicitRecordingPadsEachRowToFourBytes) {
+    Open(kTypeMono1280);
+    constexpr int kOddWidth = 123;
+    constexpr int kOddHeight = 77;
+    for (const int nBitCount : {8, 24}) {
+        SCOPED_TRACE(nBitCount);
+        const size_t nRowBytes = static_cast<size_t>(kOddWidth) * (nBitCount / 8);
+        const size_t nStride = nBitCount == 8 ? 124 : 372;
+        const size_t nImageBytes = nStride * kOddHeight;
+        const std::string name = "odd-" + std::to_string(nBitCount) + ".avi";
+        ASSERT_EQ(ZDQ_RecordStartExEx(0, true, 25.0f, kOddWidth, kOddHeight, nBitCount,
+                                      File(name.c_str()).c_str(), true),
+                  RET_SUCCESS);
+        std::vector<uint8_t> frame(nRowBytes * kOddHeight);
+        for (size_t i = 0; i < frame.size(); ++i) {
+            frame[i] = static_cast<uint8_t>(i * 7 + 1);
+        }
+        for (int nPosition = 0; nPosition < 2; ++nPosition) {
+            ASSERT_EQ(
+                ZDQ_RecordAddOneFrame(0, frame.data(), nPosition, kOddWidth, kOddHeight, nBitCount),
+                RET_SUCCESS);
+        }
+        ASSERT_EQ(ZDQ_RecordStartExEx(0, false, 0.0f, 0, 0, 0, nullptr, false), RET_SUCCESS);
+
+        const auto avi = Read(name.c_str());
+        ASSERT_TRUE(avi.bValid) << avi.error;
+        // The BITMAPINFOHEADER, field by field.
+        const std::string& bih = avi.format;
+        ASSERT_EQ(bih.size(), nBitCount == 8 ? 40u + 4 * 256 : 40u);
+        EXPECT_EQ(testutil::RiffU32(bih, 0), 40u);
+        EXPECT_EQ(testutil::RiffU32(bih, 4), static_cast<uint32_t>(kOddWidth));
+        EXPECT_EQ(testutil::RiffU32(bih, 8), static_cast<uint32_t>(kOddHeight)) << "bottom-up";
+        EXPECT_EQ(testutil::RiffI16(bih, 12), 1);
+        EXPECT_EQ(testutil::RiffI16(bih, 14), nBitCount);
+        EXPECT_EQ(testutil::RiffU32(bih, 16), 0u) << "uncompressed";
+        EXPECT_EQ(testutil::RiffU32(bih, 20), nImageBytes) << "biSizeImage";
+        EXPECT_EQ(testutil::RiffU32(bih, 32), nBitCount == 8 ? 256u : 0u) << "biClrUsed";
+        if (nBitCount == 8) {
+            for (uint32_t i = 0; i < 256; ++i) {
+                EXPECT_EQ(testutil::RiffU32(bih, 40 + 4 * i), i | i << 8 | i << 16) << i;
+            }
+        }
+        EXPECT_EQ(avi.dwStreamSuggestedBufferSize, nImageBytes);
+        EXPECT_GE(avi.dwSuggestedBufferSize, nImageBytes);
+        EXPECT_EQ(avi.dwWidth, static_cast<uint32_t>(kOddWidth));
+        EXPECT_EQ(avi.dwHeight, static_cast<uint32_t>(kOddHeight));
+        // Each frame's chunk and index entry: the padded rows, in the order
+        // they were handed over, the padding 0.
+        ASSERT_EQ(avi.frames.size(), 2u);
+        ASSERT_EQ(avi.index.size(), 2u);
+        for (size_t f = 0; f < avi.frames.size(); ++f) {
+            SCOPED_TRACE(f);
+            EXPECT_EQ(avi.frames[f].id, "00db");
+            EXPECT_EQ(avi.index[f].dwSize, nImageBytes);
+            const std::string& data = avi.frames[f].data;
+            ASSERT_EQ(data.size(), nImageBytes);
+            for (size_t r = 0; r < static_cast<size_t>(kOddHeight); ++r) {
+                ASSERT_EQ(data.substr(r * nStride, nRowBytes),
+                          std::string(frame.begin() + static_cast<ptrdiff_t>(r * nRowBytes),
+                                      frame.begin() + static_cast<ptrdiff_t>((r + 1) * nRowBytes)))
+                    << "row " << r;
+                ASSERT_EQ(data.substr(r * nStride + nRowBytes, nStride - nRowBytes),
+                          std::string(nStride - nRowBytes, '\0'))
+                    << "padding of row " << r;
+            }
+        }
+    }
+}
+
 TEST_F(RecordingTest, AFailedWriteEndsTheRecordingAndKeepsTheFramesBeforeIt) {
     Open(kTypeMono1280);
     ASSERT_EQ(ZDQ_RecordStartExEx(0, true, 5.0f, 100, 100, 8, File("full.avi").c_str(), true),
@@ -729,7 +801,7 @@ TEST(AviMappedFrames, WritesInOrderRefusesFramesAheadOfItsPagesAndStopsAtAFrameW
         ASSERT_TRUE(writer.MapFrames(kBytes));
         WriterGate gate;
         CAviMappedFrames frames;
-        ASSERT_TRUE(frames.Start(writer, [&] { gate.Hold(); }));
+        ASSERT_TRUE(frames.Start(writer, DibRows{kBytes, kBytes, 1}, [&] { gate.Hold(); }));
         ASSERT_TRUE(gate.Waiting());
         EXPECT_EQ(frames.Push(std::vector<uint8_t>(kBytes, 0xEE).data()),
                   CAviMappedFrames::Pushed::kNotReady);
@@ -785,7 +857,7 @@ TEST(AviFrameQueue, WritesInOrderRefusesFramesWhileFullAndStopsAtAFailedWrite) {
         std::vector<uint8_t> written;
         WriterGate gate;
         CAviFrameQueue queue;
-        ASSERT_TRUE(queue.Start(16, [&](const uint8_t* pFrame) {
+        ASSERT_TRUE(queue.Start(DibRows::Of(16, 1, 8), [&](const uint8_t* pFrame) {
             gate.Hold();
             std::lock_guard<std::mutex> lock(mutex);
             if (static_cast<int>(written.size()) == c.nFailAt) {
@@ -827,6 +899,73 @@ TEST(AviFrameQueue, WritesInOrderRefusesFramesWhileFullAndStopsAtAFailedWrite) {
         EXPECT_EQ(written, expected);
         EXPECT_EQ(queue.Push(written.data()), CAviFrameQueue::Pushed::kFailed);
     }
+}
+
+// Five 8-bit pixels a row, three rows: stored with 3 bytes of padding each.
+const DibRows kOddRows = DibRows::Of(5, 3, 8);
+
+std::vector<uint8_t> OddFrame() {
+    std::vector<uint8_t> frame(15);
+    for (size_t i = 0; i < frame.size(); ++i) {
+        frame[i] = static_cast<uint8_t>(0xA0 + i);
+    }
+    return frame;
+}
+
+std::string OddFrameAsStored() {
+    std::string stored;
+    const std::vector<uint8_t> frame = OddFrame();
+    for (size_t r = 0; r < 3; ++r) {
+        stored.append(frame.begin() + static_cast<ptrdiff_t>(5 * r),
+                      frame.begin() + static_cast<ptrdiff_t>(5 * r + 5));
+        stored.append(3, '\0');
+    }
+    return stored;
+}
+
+// The preview's writers lay out rows that are not a multiple of 4 bytes as
+// the file stores them: the writer thread's buffers ...
+TEST(AviFrameQueue, StoresEachRowPaddedToFourBytes) {
+    std::string written;
+    std::mutex mutex;
+    CAviFrameQueue queue;
+    ASSERT_TRUE(queue.Start(kOddRows, [&](const uint8_t* pFrame) {
+        std::lock_guard<std::mutex> lock(mutex);
+        written.assign(reinterpret_cast<const char*>(pFrame), kOddRows.StoredBytes());
+        return true;
+    }));
+    ASSERT_EQ(queue.Push(OddFrame().data()), CAviFrameQueue::Pushed::kQueued);
+    ASSERT_TRUE(queue.Finish());
+    EXPECT_EQ(written, OddFrameAsStored());
+}
+
+// ... and the mapping of a file in memory.
+TEST(AviMappedFrames, StoresEachRowPaddedToFourBytes) {
+    const std::string folder = testutil::FreshMemoryFolder();
+    if (folder.empty()) {
+        GTEST_SKIP() << "no folder in memory";
+    }
+    plat::AviStreamFormat format;
+    format.nWidth = 5;
+    format.nHeight = 3;
+    format.dwRate = 25;
+    format.dwSuggestedBufferSize = static_cast<uint32_t>(kOddRows.StoredBytes());
+    format.bitmapInfo.assign(40, 0);
+    const std::string path = folder + "/odd.avi";
+    plat::AviWriter writer;
+    ASSERT_TRUE(writer.Create(path, format));
+    ASSERT_TRUE(writer.MapFrames(static_cast<uint32_t>(kOddRows.StoredBytes())));
+    CAviMappedFrames frames;
+    ASSERT_TRUE(frames.Start(writer, kOddRows));
+    const std::vector<uint8_t> frame = OddFrame();
+    ASSERT_TRUE(
+        WaitFor([&] { return frames.Push(frame.data()) != CAviMappedFrames::Pushed::kNotReady; }));
+    EXPECT_TRUE(frames.Finish());
+    ASSERT_TRUE(writer.Close());
+    const auto avi = testutil::ParseAvi(testutil::ReadFile(path));
+    ASSERT_TRUE(avi.bValid) << avi.error;
+    ASSERT_EQ(avi.frames.size(), 1u);
+    EXPECT_EQ(avi.frames[0].data, OddFrameAsStored());
 }
 
 }  // namespace

@@ -21,20 +21,28 @@ constexpr float kDotsPerInch = 90.0f;
 // refuses one.
 bool SetTags(TIFF* pTiff, int nWidth, int nHeight, int nBitsPerSample, int nSamplesPerPixel) {
     const uint16_t wPhotometric = nSamplesPerPixel == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB;
-    return TIFFSetField(pTiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) &&
-           TIFFSetField(pTiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(nWidth)) &&
-           TIFFSetField(pTiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(nHeight)) &&
-           TIFFSetField(pTiff, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(nSamplesPerPixel)) &&
-           TIFFSetField(pTiff, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(nBitsPerSample)) &&
-           TIFFSetField(pTiff, TIFFTAG_PHOTOMETRIC, wPhotometric) &&
-           TIFFSetField(pTiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-           TIFFSetField(pTiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) &&
-           TIFFSetField(pTiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(nHeight)) &&
-           TIFFSetField(pTiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
-           TIFFSetField(pTiff, TIFFTAG_XRESOLUTION, kDotsPerInch) &&
-           TIFFSetField(pTiff, TIFFTAG_YRESOLUTION, kDotsPerInch) &&
-           TIFFSetField(pTiff, TIFFTAG_SUBFILETYPE, static_cast<uint32_t>(0)) &&
-           TIFFSetField(pTiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    const bool bTags =
+        TIFFSetField(pTiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) &&
+        TIFFSetField(pTiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(nWidth)) &&
+        TIFFSetField(pTiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(nHeight)) &&
+        TIFFSetField(pTiff, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(nSamplesPerPixel)) &&
+        TIFFSetField(pTiff, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(nBitsPerSample)) &&
+        TIFFSetField(pTiff, TIFFTAG_PHOTOMETRIC, wPhotometric) &&
+        TIFFSetField(pTiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+        TIFFSetField(pTiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) &&
+        TIFFSetField(pTiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(nHeight)) &&
+        TIFFSetField(pTiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
+        TIFFSetField(pTiff, TIFFTAG_XRESOLUTION, kDotsPerInch) &&
+        TIFFSetField(pTiff, TIFFTAG_YRESOLUTION, kDotsPerInch) &&
+        TIFFSetField(pTiff, TIFFTAG_SUBFILETYPE, static_cast<uint32_t>(0)) &&
+        TIFFSetField(pTiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    if (!bTags || nSamplesPerPixel != 4) {
+        return bTags;
+    }
+    // The fourth sample of B,G,R,X is unspecified data, not alpha: readers
+    // that took it for alpha would show a transparent picture.
+    const uint16_t wExtra[] = {EXTRASAMPLE_UNSPECIFIED};
+    return TIFFSetField(pTiff, TIFFTAG_EXTRASAMPLES, uint16_t{1}, wExtra) != 0;
 }
 
 // B,G,R(,X) to R,G,B(,X): swaps the first and third sample of every pixel.

@@ -1,7 +1,7 @@
 // TIFF files of frames, written with libtiff: uncompressed, one strip,
 // contiguous samples, top-left orientation, 90 dots per inch. One sample per
 // pixel is min-is-black grey; three or four are RGB, the fourth written after
-// the colour samples without an extra-samples tag.
+// the colour samples as an extra sample of unspecified data (not alpha).
 #pragma once
 
 #include <string>

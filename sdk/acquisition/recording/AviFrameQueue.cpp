@@ -11,11 +11,12 @@ namespace {
 constexpr auto kIdleWait = std::chrono::milliseconds(200);
 }  // namespace
 
-bool CAviFrameQueue::Start(uint32_t nFrameBytes, WriteFrame write) {
-    return Start(nFrameBytes, std::move(write), Layout{});
+bool CAviFrameQueue::Start(const DibRows& rows, WriteFrame write) {
+    return Start(rows, std::move(write), Layout{});
 }
 
-bool CAviFrameQueue::Start(uint32_t nFrameBytes, WriteFrame write, Layout layout) {
+bool CAviFrameQueue::Start(const DibRows& rows, WriteFrame write, Layout layout) {
+    const auto nFrameBytes = static_cast<uint32_t>(rows.StoredBytes());
     layout.nBufferBytes = std::max<size_t>(layout.nBufferBytes, nFrameBytes);
     // aligned_alloc takes whole multiples of the alignment.
     const size_t nAllocBytes =
@@ -30,6 +31,7 @@ bool CAviFrameQueue::Start(uint32_t nFrameBytes, WriteFrame write, Layout layout
         }
     }
     m_nFrameBytes = nFrameBytes;
+    m_Rows = rows;
     m_Write = std::move(write);
     m_Layout = std::move(layout);
     m_nNext = m_nQueued = 0;
@@ -59,7 +61,9 @@ CAviFrameQueue::Pushed CAviFrameQueue::Push(const uint8_t* pFrame) {
     Buffer& buffer = m_Buffers[(m_nNext + m_nQueued) % m_Buffers.size()];
     buffer.nLead = nLead;
     lock.unlock();
-    std::memcpy(buffer.pBytes.get() + nLead, pFrame, m_nFrameBytes);
+    m_Rows.Store(
+        buffer.pBytes.get() + nLead, pFrame,
+        [](uint8_t* pTo, const uint8_t* pFrom, size_t nBytes) { std::memcpy(pTo, pFrom, nBytes); });
     lock.lock();
     ++m_nQueued;
     ++m_nPushed;

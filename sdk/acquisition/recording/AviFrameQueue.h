@@ -20,6 +20,7 @@
 #include <mutex>
 #include <vector>
 
+#include "acquisition/recording/DibRows.h"
 #include "platform/Thread.h"
 
 class CAviFrameQueue {
@@ -44,11 +45,13 @@ class CAviFrameQueue {
     CAviFrameQueue& operator=(const CAviFrameQueue&) = delete;
     ~CAviFrameQueue() { Finish(); }
 
-    // Allocates the buffers and starts the writer; false when memory or a
-    // thread is lacking (nothing runs then).
-    bool Start(uint32_t nFrameBytes, WriteFrame write);
-    bool Start(uint32_t nFrameBytes, WriteFrame write, Layout layout);
-    // Copies a frame of nFrameBytes into the next free buffer without
+    // Allocates the buffers for frames of these rows as stored and starts
+    // the writer; false when memory or a thread is lacking (nothing runs
+    // then).
+    bool Start(const DibRows& rows, WriteFrame write);
+    bool Start(const DibRows& rows, WriteFrame write, Layout layout);
+    // Copies a frame, its rows padded as stored, into the next free buffer
+    // without
     // waiting for the writer: kFull, with nothing queued, when no buffer is
     // free; kFailed after a failed write, after Finish and when the frame's
     // lead leaves no room for it.
@@ -68,7 +71,8 @@ class CAviFrameQueue {
         size_t nLead = 0;  // of the frame it holds
     };
     std::vector<Buffer> m_Buffers;
-    uint32_t m_nFrameBytes = 0;
+    uint32_t m_nFrameBytes = 0;  // as stored
+    DibRows m_Rows;
     Layout m_Layout;
     uint64_t m_nPushed = 0;  // frames queued so far (Push's)
     WriteFrame m_Write;

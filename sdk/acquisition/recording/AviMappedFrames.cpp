@@ -40,8 +40,10 @@ void CopyFrame(uint8_t* pTo, const uint8_t* pFrom, size_t nBytes) {
 }
 }  // namespace
 
-bool CAviMappedFrames::Start(plat::AviWriter& writer, PrepareHook beforePrepare) {
+bool CAviMappedFrames::Start(plat::AviWriter& writer, const DibRows& rows,
+                             PrepareHook beforePrepare) {
     m_pWriter = &writer;
+    m_Rows = rows;
     m_BeforePrepare = std::move(beforePrepare);
     m_Slots.fill(Slot::kFree);
     m_nFirst = m_nNext = m_nClaimed = writer.NextPosition();
@@ -95,7 +97,7 @@ CAviMappedFrames::Pushed CAviMappedFrames::Push(const uint8_t* pFrame) {
     }
     // Helpers never touch a ready slot: the copy goes without the lock.
     lock.unlock();
-    CopyFrame(pTo, pFrame, m_pWriter->MappedFrameBytes());
+    m_Rows.Store(pTo, pFrame, CopyFrame);
     lock.lock();
     m_pWriter->EndMappedFrame();
     slot = Slot::kFree;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <mutex>
 
+#include "acquisition/recording/DibRows.h"
 #include "platform/AviWriter.h"
 #include "platform/Thread.h"
 
@@ -36,10 +37,11 @@ class CAviMappedFrames {
     ~CAviMappedFrames() { Finish(); }
 
     // Starts the helpers on the frames of a writer whose file is mapped, from
-    // its next position on; false when a thread is lacking (nothing runs
+    // its next position on, frames of these rows (as stored, the writer's
+    // MappedFrameBytes()); false when a thread is lacking (nothing runs
     // then). The writer stays until Finish.
-    bool Start(plat::AviWriter& writer, PrepareHook beforePrepare = {});
-    // Writes the next frame (the writer's MappedFrameBytes()) when its pages
+    bool Start(plat::AviWriter& writer, const DibRows& rows, PrepareHook beforePrepare = {});
+    // Writes the next frame, its rows padded as stored, when its pages
     // are there: kWritten; kNotReady, with nothing written, while a helper
     // is still taking them; kFailed, with nothing written, when its pages
     // could not be had (the file's limit among others) or an earlier frame
@@ -54,6 +56,7 @@ class CAviMappedFrames {
     void HelperBody();
 
     plat::AviWriter* m_pWriter = nullptr;
+    DibRows m_Rows;
     PrepareHook m_BeforePrepare;
     std::mutex m_Mutex;
     std::condition_variable m_Changed;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "ZDQApi.h"
 #include "acquisition/recording/ZDQReg.h"
@@ -71,13 +72,10 @@ PlatBitmapInfo CAviRecording::ExplicitFormat(int nWidth, int nHeight, int nBitCo
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = static_cast<uint16_t>(nBitCount);
     info.bmiHeader.biCompression = PLAT_BI_RGB;
-    info.bmiHeader.biSizeImage = static_cast<uint32_t>(nWidth) *
-                                 static_cast<uint32_t>(nBitCount / 8) *
-                                 static_cast<uint32_t>(nHeight);
     info.bmiHeader.biClrUsed = nBitCount == 8 ? 256 : 0;
     for (int i = 0; i < 256; ++i) {
         const auto v = static_cast<uint8_t>(i);
-        info.bmiColors[i] = PlatRgbQuad{v, v, v, v};
+        info.bmiColors[i] = PlatRgbQuad{v, v, v, 0};
     }
     return info;
 }
@@ -93,15 +91,35 @@ int CAviRecording::Open(const wchar_t* pszFile, float fRate, const PlatBitmapInf
     if (pszFile == nullptr) {
         return RET_FAIL;
     }
-    const PlatDibHeader& header = format.bmiHeader;
+    // The frames come with their rows back to back; the file stores them
+    // padded, and its sizes count the padding.
+    m_Rows = DibRows::Of(format.bmiHeader.biWidth, format.bmiHeader.biHeight,
+                         format.bmiHeader.biBitCount);
+    if (m_Rows.StoredBytes() == 0 || m_Rows.StoredBytes() > UINT32_MAX) {
+        return RET_PARAMERROR;
+    }
+    // A caller's frame whose rows need padding is laid out here before it is
+    // written; a preview's frames are laid out by its writers.
+    try {
+        m_Stored.assign(
+            !bPreview && m_Rows.Padded() ? static_cast<size_t>(m_Rows.StoredBytes()) : 0, 0);
+    } catch (const std::bad_alloc&) {
+        return RET_MALLOCFAIL;
+    }
+    PlatBitmapInfo stored = format;
+    PlatDibHeader& header = stored.bmiHeader;
+    header.biSizeImage = static_cast<uint32_t>(m_Rows.StoredBytes());
     const uint32_t nPalette = header.biClrUsed <= 256 ? header.biClrUsed : 256;
+    for (uint32_t i = 0; i < nPalette; ++i) {
+        stored.bmiColors[i].rgbReserved = 0;
+    }
     plat::AviStreamFormat stream;
     stream.nWidth = header.biWidth;
     stream.nHeight = header.biHeight;
     stream.dwScale = kScale;
     stream.dwRate = RateTimesScale(fRate);
     stream.dwSuggestedBufferSize = header.biSizeImage;
-    const auto* pFormat = reinterpret_cast<const uint8_t*>(&format);
+    const auto* pFormat = reinterpret_cast<const uint8_t*>(&stored);
     stream.bitmapInfo.assign(pFormat, pFormat + 40 + 4 * nPalette);
     const std::string path = plat::Utf8FromWide(pszFile);
     if (!m_Writer.Create(path, stream)) {
@@ -138,7 +156,7 @@ bool CAviRecording::StartPreviewWriter() {
     }
     m_bMapped = m_Writer.MapFrames(m_nFrameBytes);
     if (m_bMapped) {
-        return m_Mapped.Start(m_Writer, [this] { BeforeWrite(); });
+        return m_Mapped.Start(m_Writer, m_Rows, [this] { BeforeWrite(); });
     }
     // On disk the writer thread writes past the page cache where it can,
     // each frame straight from the buffer it was copied into.
@@ -148,14 +166,14 @@ bool CAviRecording::StartPreviewWriter() {
         layout.nAlign = plat::AviWriter::kDirectBlockBytes;
         layout.leadOf = [this](uint64_t nFrame) { return m_Writer.DirectFrameLead(nFrame); };
         return m_Queue.Start(
-            m_nFrameBytes,
+            m_Rows,
             [this](uint8_t* pFrame) {
                 BeforeWrite();
                 return m_Writer.WriteDirectFrame(pFrame);
             },
             std::move(layout));
     }
-    return m_Queue.Start(m_nFrameBytes, [this](const uint8_t* pFrame) {
+    return m_Queue.Start(m_Rows, [this](const uint8_t* pFrame) {
         BeforeWrite();
         if (!m_Writer.WriteFrame(m_nAviFrameIndex, pFrame, m_nFrameBytes, true)) {
             return false;
@@ -299,7 +317,15 @@ int CAviRecording::AddFrame(const void* pData, int nPosition, int nWidth, int nH
     if (nPosition < m_Writer.NextPosition()) {
         return RET_FAIL;
     }
-    if (!m_Writer.WriteFrame(nPosition, pData, m_nFrameBytes, true)) {
+    const void* pStored = pData;
+    if (m_Rows.Padded()) {
+        m_Rows.Store(m_Stored.data(), static_cast<const uint8_t*>(pData),
+                     [](uint8_t* pTo, const uint8_t* pFrom, size_t nBytes) {
+                         std::memcpy(pTo, pFrom, nBytes);
+                     });
+        pStored = m_Stored.data();
+    }
+    if (!m_Writer.WriteFrame(nPosition, pStored, m_nFrameBytes, true)) {
         m_bEnded = true;
         return RET_FAIL;
     }

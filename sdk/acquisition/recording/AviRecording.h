@@ -26,9 +26,11 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "acquisition/recording/AviFrameQueue.h"
 #include "acquisition/recording/AviMappedFrames.h"
+#include "acquisition/recording/DibRows.h"
 #include "common/Log.h"
 #include "platform/AviWriter.h"
 #include "platform/Thread.h"
@@ -127,8 +129,10 @@ class CAviRecording {
     int32_t m_nWidth = 0;
     int32_t m_nHeight = 0;
     int m_nBitCount = 0;
-    uint32_t m_nFrameBytes = 0;
-    int m_nAviFrameIndex = 0;  // next sample of a preview recording (its writer's)
+    DibRows m_Rows;                 // of a frame as handed over and as stored
+    uint32_t m_nFrameBytes = 0;     // as stored
+    std::vector<uint8_t> m_Stored;  // a caller's frame as stored, when padded
+    int m_nAviFrameIndex = 0;       // next sample of a preview recording (its writer's)
     std::atomic<bool> m_bEnded{false};
     bool m_bMapped = false;  // a preview recording's frames go to m_Mapped
     WriterHooks m_Hooks;
