@@ -22,13 +22,14 @@
  * window is set) and its end. A capture does not keep its turn while it
  * waits for its frame or recovers the camera after a failed read, so a call
  * behind it does not wait for that; the frame reads of one camera take
- * turns among themselves, one read at a time. Register writes, parameter
- * setters and vendor requests never wait for a pending frame read: the
- * camera answers them while it sends a frame. The calls of the list that
- * change the frames the camera sends (preview start and stop, window sets,
- * the 16-bit switch, the trigger mode and method, the ring size, dark and
- * flat-field frame making) wait for the captures that read to end, at most
- * two capture time-outs plus 1 s, without holding up the calls behind them.
+ * turns among themselves, one read at a time. Register writes, the sensor
+ * settings (exposure, gains) and vendor requests never wait for a pending
+ * frame read: the camera answers them while it sends a frame. The calls
+ * of the list that change the frames the camera sends (preview start and
+ * stop, window sets, the 16-bit switch, the trigger mode and method, the
+ * ring size, dark and flat-field frame making) wait for the captures that
+ * read to end, at most two capture time-outs plus 1 s, without holding up
+ * the calls behind them.
  * Dark and flat-field frame making and ZDQ_CaptureRgbDataToClipboard keep
  * their turn to the end. A stop while another stop runs waits for it and
  * then returns 1.
