@@ -126,9 +126,9 @@ TEST_F(PendingReadTest, WritesDuringThePreviewsReadDoNotWaitForIt) {
     EXPECT_EQ(ZDQ_PreviewStartEx(0, false, false), RET_SUCCESS);
 }
 
-// A capture under the infinite time-out: writes beside it return, and the
-// close ends it with RET_DEVICECLOSED (the camera is not recovered); the
-// camera works again after ZDQ_Open.
+// A capture under the infinite time-out: writes beside it return, a preview
+// start waits for it, and the close ends both with RET_DEVICECLOSED (the
+// camera is not recovered); the camera works again after ZDQ_Open.
 TEST_F(PendingReadTest, ACaptureWithoutTimeOutEndsOnClose) {
     OpenTriggeredCamera(kInfiniteTimeOut);
     const uint32_t nReadsBefore = FrameReadsJournalled();
@@ -137,6 +137,8 @@ TEST_F(PendingReadTest, ACaptureWithoutTimeOutEndsOnClose) {
         std::async(std::launch::async, [&] { return ZDQ_CaptureRawData(0, buffer.data()); });
     ASSERT_TRUE(WaitFor([&] { return FrameReadsJournalled() > nReadsBefore; }));
     EXPECT_EQ(ZDQ_ExposureTimeSet(0, 20.0f), RET_SUCCESS);
+    std::future<int> previewStart =
+        std::async(std::launch::async, [] { return ZDQ_PreviewStartEx(0, true, false); });
     EXPECT_EQ(capture.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
     EXPECT_EQ(ZDQ_Close(0), RET_SUCCESS);
     const bool bEnded = capture.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
@@ -145,6 +147,7 @@ TEST_F(PendingReadTest, ACaptureWithoutTimeOutEndsOnClose) {
         mlsim_unplug(0);  // ends the read, so the test can end
     }
     EXPECT_EQ(capture.get(), RET_DEVICECLOSED);
+    EXPECT_EQ(previewStart.get(), RET_DEVICECLOSED);
     ASSERT_EQ(ZDQ_Open(0), RET_SUCCESS);
     ASSERT_EQ(ZDQ_CaptureSetTimeOut(0, kReadTimeOutMs), RET_SUCCESS);
     ASSERT_EQ(mlsim_trigger(0), 1);
