@@ -45,14 +45,14 @@ struct Write {
     std::function<int()> call;
 };
 
-// Writes of every kind: sensor settings, an FPGA and a sensor register, a
-// locked vendor request (the EEPROM byte of the 32-bit address form).
+// Writes of every kind: sensor settings (the sensor's registers), an FPGA
+// register, a locked vendor request (the EEPROM byte of the 32-bit address
+// form).
 const std::vector<Write>& Writes() {
     static const std::vector<Write> writes = {
         {"ExposureTimeSet", [] { return ZDQ_ExposureTimeSet(0, 12.5f); }},
         {"SetParam(gain)", [] { return ZDQ_SetParam(0, ZDQ_RED, 20); }},
         {"WrFpgaReg", [] { return ZDQ_WrFpgaReg(0, 3, 0x0010); }},
-        {"WrSensorReg", [] { return ZDQ_WrSensorReg(0, 0x35, 0x0010); }},
         {"WrEEPROMEx", [] { return ZDQ_WrEEPROMEx(0, 0x100, 0x5A); }},
     };
     return writes;
@@ -62,8 +62,8 @@ class PendingReadTest : public OpenedCameraTest {
   protected:
     // The real-time camera in the external trigger mode: a read waits for a
     // trigger, up to the capture time-out, without recovery.
-    CDevice& OpenTriggeredCamera(uint32_t nTimeOutMs) {
-        MlSimProfile profile = CameraProfile(kType2592WithFpga);
+    CDevice& OpenTriggeredCamera(uint32_t nTimeOutMs, int nType = kType2592WithFpga) {
+        MlSimProfile profile = CameraProfile(nType);
         profile.timing = MLSIM_TIMING_REALTIME;
         CDevice& device = Open(profile);
         device.Capability().Set(FpgaCap::bmTriggerModeExternal, 1);
@@ -74,25 +74,37 @@ class PendingReadTest : public OpenedCameraTest {
         return device;
     }
 
-    // Runs every write kRounds times on this thread: the longest call in ms;
-    // each write's result is checked.
-    static int64_t RunWrites() {
+    // Runs every write kRounds times on this thread: the longest call in ms
+    // and its name; each write's result is checked.
+    struct Longest {
+        int64_t nMs = 0;
+        std::string name;
+    };
+    static Longest RunWrites() {
         Clock::duration longest = Clock::duration::zero();
+        std::string name;
         for (int nRound = 0; nRound < kRounds; ++nRound) {
             for (const Write& write : Writes()) {
                 const Clock::time_point start = Clock::now();
                 EXPECT_EQ(write.call(), RET_SUCCESS) << write.pszName;
-                longest = std::max(longest, Clock::now() - start);
+                if (Clock::now() - start > longest) {
+                    longest = Clock::now() - start;
+                    name = write.pszName;
+                }
             }
         }
-        return std::chrono::duration_cast<std::chrono::milliseconds>(longest).count();
+        return {std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), name};
     }
 };
 
 // A capture waits for its frame: every write of another thread returns
-// while it still waits, and the capture then gets the triggered frame.
-TEST_F(PendingReadTest, WritesDuringACapturesReadDoNotWaitForIt) {
-    OpenTriggeredCamera(kReadTimeOutMs);
+// while it still waits, and the capture then gets the triggered frame. On
+// a 2592 x 1944 camera and on an IMX174 camera, whose exposure writes take
+// the bus lock.
+class CaptureReadTest : public PendingReadTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CaptureReadTest, WritesDuringACapturesReadDoNotWaitForIt) {
+    OpenTriggeredCamera(kReadTimeOutMs, GetParam());
     const uint32_t nReadsBefore = FrameReadsJournalled();
     std::vector<uint8_t> buffer(static_cast<size_t>(kWidth) * kHeight);
     std::atomic<bool> bCaptured{false};
@@ -102,15 +114,21 @@ TEST_F(PendingReadTest, WritesDuringACapturesReadDoNotWaitForIt) {
         return nRet;
     });
     ASSERT_TRUE(WaitFor([&] { return FrameReadsJournalled() > nReadsBefore; }));
-    const int64_t nLongestMs = RunWrites();
+    const Longest longest = RunWrites();
     const bool bCapturedMeanwhile = bCaptured;
-    std::printf("longest write beside a pending capture read: %lld ms\n",
-                static_cast<long long>(nLongestMs));
+    std::printf("longest write beside a pending capture read: %lld ms (%s)\n",
+                static_cast<long long>(longest.nMs), longest.name.c_str());
     EXPECT_FALSE(bCapturedMeanwhile) << "the writes waited for the read's time-out";
-    EXPECT_LT(nLongestMs, kWriteBoundMs);
+    EXPECT_LT(longest.nMs, kWriteBoundMs) << longest.name;
     ASSERT_EQ(mlsim_trigger(0), 1);
     EXPECT_EQ(capture.get(), RET_SUCCESS);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cameras, CaptureReadTest, ::testing::Values(kType2592WithFpga, 92),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 92 ? std::string("IMX174")
+                                                     : std::string("Mono2592");
+                         });
 
 // The same while the preview's catching thread waits for its frame.
 TEST_F(PendingReadTest, WritesDuringThePreviewsReadDoNotWaitForIt) {
@@ -118,11 +136,11 @@ TEST_F(PendingReadTest, WritesDuringThePreviewsReadDoNotWaitForIt) {
     ASSERT_EQ(ZDQ_PreviewStartEx(0, true, false), RET_SUCCESS);
     ASSERT_TRUE(WaitFor([&] { return device.Preview().bCatching.load(); }));
     const uint32_t nReadsBefore = FrameReadsJournalled();
-    const int64_t nLongestMs = RunWrites();
-    std::printf("longest write beside a pending preview read: %lld ms\n",
-                static_cast<long long>(nLongestMs));
+    const Longest longest = RunWrites();
+    std::printf("longest write beside a pending preview read: %lld ms (%s)\n",
+                static_cast<long long>(longest.nMs), longest.name.c_str());
     EXPECT_EQ(FrameReadsJournalled(), nReadsBefore) << "the preview's read ended meanwhile";
-    EXPECT_LT(nLongestMs, kWriteBoundMs);
+    EXPECT_LT(longest.nMs, kWriteBoundMs) << longest.name;
     EXPECT_EQ(ZDQ_PreviewStartEx(0, false, false), RET_SUCCESS);
 }
 
