@@ -22,6 +22,16 @@ int DefaultFieldOfView(CDevice& device, int* pColStart, int* pRowStart, int* pCo
     return RET_SUCCESS;
 }
 
+// What a window set answers before it runs: RET_STREAMNOTSTOP on the
+// camera's own preview threads, as every call of the control order (also on
+// a 3D camera), RET_3DNOTSUPPORT on a 3D camera; RET_SUCCESS to go on.
+int WindowSetRefusal(const CDevice& device) {
+    if (device.OnPreviewThread()) {
+        return RET_STREAMNOTSTOP;
+    }
+    return device.Is3D() ? RET_3DNOTSUPPORT : RET_SUCCESS;
+}
+
 }  // namespace
 
 int ZDQ_CheckFieldOfView(int nIndex, int nColStart, int nRowStart, int nColSize, int nRowSize,
@@ -60,8 +70,9 @@ int ZDQ_CaptureSetFieldOfView(int nIndex, int nColStart, int nRowStart, int nCol
     ApiLog(L"ZDQAPI::++ZDQ_CaptureSetFieldOfView(%d, %d, %d, %d, %d, %d, %d).", nIndex, nColStart,
            nRowStart, nColSize, nRowSize, nAmCol, nAmRow);
     const int nRet = WithDevice(nIndex, [&](CDevice& device) {
-        if (device.Is3D()) {
-            return RET_3DNOTSUPPORT;
+        const int nRefusal = WindowSetRefusal(device);
+        if (nRefusal != RET_SUCCESS) {
+            return nRefusal;
         }
         if (device.StreamStarted()) {
             return RET_STREAMNOTSTOP;
@@ -88,8 +99,9 @@ int ZDQ_CaptureSetFieldOfViewEx(int nIndex, int nColStart, int nRowStart, int nC
     ApiLog(L"ZDQAPI::++ZDQ_CaptureSetFieldOfViewEx(%d, %d, %d, %d, %d, %d, %d, %d).", nIndex,
            nColStart, nRowStart, nColSize, nRowSize, nAmCol, nAmRow, usMultiFrameNum);
     const int nRet = WithDevice(nIndex, [&](CDevice& device) {
-        if (device.Is3D()) {
-            return RET_3DNOTSUPPORT;
+        const int nRefusal = WindowSetRefusal(device);
+        if (nRefusal != RET_SUCCESS) {
+            return nRefusal;
         }
         return device.CaptureSetFieldOfView(nColStart, nRowStart, nColSize, nRowSize, nAmCol,
                                             nAmRow, usMultiFrameNum);
@@ -111,8 +123,9 @@ int ZDQ_CaptureGetFieldOfViewEx(int nIndex, int* pColStart, int* pRowStart, int*
 int ZDQ_PreviewSetFieldOfView(int nIndex, int nColStart, int nRowStart, int nColSize, int nRowSize,
                               int nAmCol, int nAmRow) {
     return WithDevice(nIndex, [&](CDevice& device) {
-        if (device.Is3D()) {
-            return RET_3DNOTSUPPORT;
+        const int nRefusal = WindowSetRefusal(device);
+        if (nRefusal != RET_SUCCESS) {
+            return nRefusal;
         }
         if (device.StreamStarted()) {
             return RET_STREAMNOTSTOP;
@@ -134,8 +147,9 @@ int ZDQ_PreviewSetFieldOfViewEx(int nIndex, int nColStart, int nRowStart, int nC
                                 int nRowSize, int nAmCol, int nAmRow,
                                 unsigned short usMultiFrameNum) {
     return WithDevice(nIndex, [&](CDevice& device) {
-        if (device.Is3D()) {
-            return RET_3DNOTSUPPORT;
+        const int nRefusal = WindowSetRefusal(device);
+        if (nRefusal != RET_SUCCESS) {
+            return nRefusal;
         }
         return device.PreviewSetFieldOfView(nColStart, nRowStart, nColSize, nRowSize, nAmCol,
                                             nAmRow, usMultiFrameNum);

@@ -1,9 +1,11 @@
 // CBusControl: frame reads and recovery of one camera, on top of the
 // transport, the vendor requests and the FPGA shadows.
 //
-// Frame reads are made under the bus lock (the callers take it, the read
-// takes it too). They return only once the driver is done with the buffer,
-// also after a time-out, so the caller may reuse or free it at once.
+// Frame reads take turns on the transport's read lock, one read at a time;
+// the requests sent around a read (frame acknowledge, start frame) and every
+// other control request of the camera do not wait for a pending read. Reads
+// return only once the driver is done with the buffer, also after a
+// time-out, so the caller may reuse or free it at once.
 #pragma once
 
 #include <cstdint>

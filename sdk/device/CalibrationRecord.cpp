@@ -36,8 +36,10 @@ int CDevice::CalibrationProgram(const void* pData) {
     header[1] = CCalibrationMap::kMagic >> 8;
     header[2] = CCalibrationMap::kVersion & 0xFF;
     header[3] = CCalibrationMap::kVersion >> 8;
-    PutLe(header + 4, static_cast<uint32_t>(m_Fov[kCaptureFov].nWidth));
-    PutLe(header + 8, static_cast<uint32_t>(m_Fov[kCaptureFov].nHeight));
+    // The capture window as one copy: its width and height belong together.
+    const FieldOfView capture = Fov(kCaptureFov);
+    PutLe(header + 4, static_cast<uint32_t>(capture.nWidth));
+    PutLe(header + 8, static_cast<uint32_t>(capture.nHeight));
     PutLe(header + 12, CCalibrationMap::kModelValues);
     int nRet = m_Memory.Write(MemoryItem::CalibrationHeader, 0, header, kHeaderBytes);
     if (nRet == RET_SUCCESS) {

@@ -216,7 +216,7 @@ int CDevice::CatchRawData(uint8_t* pBuffer, const FieldOfView& fov, bool bPrevie
         return RET_PARAMERROR;
     }
     // The frame is read, and a failed read recovered, with no lock of the
-    // device held but the bus lock of the read itself: the buffer belongs to
+    // device held but the read lock of the read itself: the buffer belongs to
     // the caller and the record is the caller's copy, so nothing here waits
     // for the camera while another call waits for a lock. The raw-post lock
     // guards only the post chain of a frame that has arrived.
@@ -271,6 +271,11 @@ int CDevice::CatchFrame(uint8_t* pBuffer, uint32_t nBytes, FrameRead read, int* 
     }
     if (nRet == RET_SUCCESS) {
         return RET_SUCCESS;
+    }
+    if (m_bClosedByOwner) {
+        // ZDQ_Close ended the read (also one that waited without bound):
+        // the camera is not the caller's any more, nothing is recovered.
+        return RET_DEVICECLOSED;
     }
     m_Transport.CancelIo();
     switch (nRet) {

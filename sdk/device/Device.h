@@ -58,16 +58,20 @@
 //                dark and flat-field frames, window and switches. C is never
 //                taken while B is held. It is not held while a frame is read
 //                or a failed read recovers: a frame read holds no lock of the
-//                device but the bus lock for the read itself.
+//                device but the read lock for the read itself.
 //   sensor       SensorLock(): the sensor operations of the device, which the
 //                application may call from several threads (exposure, gains,
 //                flip and mirror among them).
 //   LUT          m_LutLock: the LUT copies and their downloads.
-//   A bus        BusLock(), the transport's: frame reads (one read, at most a
-//                capture time-out; the reads of captures and of the preview
-//                take turns here), locked vendor requests, EEPROM pages, the
-//                16-bit switch's register write and the emptying of the
-//                camera's frame buffer.
+//   read         ReadLock(), the transport's: frame reads (one read, at
+//                most a capture time-out; the reads of captures, of the
+//                preview and of a line sensor's calibration take turns
+//                here). Nothing but reads waits for it: the camera answers
+//                control requests while a read is pending.
+//   A bus        BusLock(), the transport's: locked vendor requests, EEPROM
+//                pages, the 16-bit switch's register write, the emptying of
+//                the camera's frame buffer and the sensors' register
+//                sequences. Never held while a frame is awaited.
 //   records      m_FovMutex: the stored windows as the getters copy them;
 //                their writers take it inside B.
 //   Bayer mode   m_BayerModeMutex: the effective Bayer mode as it is worked
@@ -79,8 +83,9 @@
 // device takes it.
 // The transport's handle mutex guards the driver handle and the claim: the
 // open, the close, and the recovery's release and find of a camera that fell
-// off the bus hold it and take the bus lock inside it (to reset the frame
-// read state); none of them is called with the bus lock held.
+// off the bus hold it and take the read lock inside it (to reset the frame
+// read state); none of them is called with the read lock held. A close
+// completes a pending read first, so it never waits for a read's time-out.
 // Inside the FPGA register layer its write and shadow mutexes come last:
 // every store of a register copy holds both, every read holds one, and bits
 // of a shared register change only through its one locked read-modify-write

@@ -30,57 +30,69 @@ constexpr int kRateStep = 100;
 }  // namespace
 
 int CDevice::StartAcquisition3D() {
-    if (m_3D.bAcquiring) {
+    // In the control turn, where the 16-bit switch and the window sets make
+    // their changes: the ring is sized for the frames the run reads, and a
+    // switch after it sees the run and refuses. A run whose processing
+    // thread did not start is stopped after the turn: its capture thread may
+    // wait for the turn.
+    bool bStopRun = false;
+    const int nRet = Controlled([&] {
+        if (m_3D.bAcquiring) {
+            return RET_SUCCESS;
+        }
+        if (Data16BitsOn()) {
+            return RET_ILLEGALOPERATION;  // profiles are made of 8-bit frames
+        }
+        const FieldOfView fov = m_Fov[kCaptureFov];
+        const int nProfiles = m_3D.nProfiles;
+        if (nProfiles <= 0 || fov.nWidth <= 0 || fov.nHeight <= 0 ||
+            fov.ulTotalBytes < kFrameHeaderBytes) {
+            return RET_3DINITFAIL;
+        }
+        std::unique_ptr<Laser3DRun> pRun;
+        try {
+            pRun = std::make_unique<Laser3DRun>();
+            pRun->nColSize = fov.nWidth;
+            pRun->nRowSize = fov.nHeight;
+            pRun->nFrameBytes = fov.ulTotalBytes;
+            pRun->nProfiles = nProfiles;
+            const size_t nPoints = static_cast<size_t>(fov.nWidth) * static_cast<size_t>(nProfiles);
+            pRun->ring.assign(static_cast<size_t>(Laser3DState::kRingSize) * fov.ulTotalBytes, 0);
+            pRun->x.assign(nPoints, 0);
+            pRun->xCompact.assign(nPoints, 0);
+            pRun->y.assign(nPoints, 0.0f);
+            pRun->yCompact.assign(nPoints, 0.0f);
+            pRun->z.assign(nPoints, 0.0f);
+            pRun->zCompact.assign(nPoints, 0.0f);
+            pRun->profileImage.assign(static_cast<size_t>(fov.nWidth) * kProfileImageRows, 0);
+            pRun->cloudImage.assign(nPoints, 0);
+        } catch (const std::bad_alloc&) {
+            return RET_3DINITFAIL;
+        }
+        LogPrint(m_pLog, LOGLEVEL_NORMAL, L"===== CDevice::++StartAcquisition =====");
+        m_3D.pRun = std::move(pRun);
+        m_3D.fTransmissionRate = 0.0f;
+        m_3D.fTriggerRate = 0.0f;
+        EmptyFrameBuffer();
+        StreamStart();
+        if (!m_3D.captureThread.Start([this] { CaptureThread3D(); })) {
+            StreamStop();
+            m_3D.pRun.reset();
+            return RET_3DINITFAIL;
+        }
+        if (!m_3D.processingThread.Start([this] { ProcessingThread3D(); })) {
+            m_3D.bAcquiring = true;  // the stop ends the capture thread
+            bStopRun = true;
+            return RET_3DINITFAIL;
+        }
+        m_3D.bAcquiring = true;
+        LogPrint(m_pLog, LOGLEVEL_NORMAL, L"===== CDevice::--StartAcquisition =====");
         return RET_SUCCESS;
-    }
-    if (Data16BitsOn()) {
-        return RET_ILLEGALOPERATION;  // profiles are made of 8-bit frames
-    }
-    const FieldOfView& fov = m_Fov[kCaptureFov];
-    const int nProfiles = m_3D.nProfiles;
-    if (nProfiles <= 0 || fov.nWidth <= 0 || fov.nHeight <= 0 ||
-        fov.ulTotalBytes < kFrameHeaderBytes) {
-        return RET_3DINITFAIL;
-    }
-    std::unique_ptr<Laser3DRun> pRun;
-    try {
-        pRun = std::make_unique<Laser3DRun>();
-        pRun->nColSize = fov.nWidth;
-        pRun->nRowSize = fov.nHeight;
-        pRun->nFrameBytes = fov.ulTotalBytes;
-        pRun->nProfiles = nProfiles;
-        const size_t nPoints = static_cast<size_t>(fov.nWidth) * static_cast<size_t>(nProfiles);
-        pRun->ring.assign(static_cast<size_t>(Laser3DState::kRingSize) * fov.ulTotalBytes, 0);
-        pRun->x.assign(nPoints, 0);
-        pRun->xCompact.assign(nPoints, 0);
-        pRun->y.assign(nPoints, 0.0f);
-        pRun->yCompact.assign(nPoints, 0.0f);
-        pRun->z.assign(nPoints, 0.0f);
-        pRun->zCompact.assign(nPoints, 0.0f);
-        pRun->profileImage.assign(static_cast<size_t>(fov.nWidth) * kProfileImageRows, 0);
-        pRun->cloudImage.assign(nPoints, 0);
-    } catch (const std::bad_alloc&) {
-        return RET_3DINITFAIL;
-    }
-    LogPrint(m_pLog, LOGLEVEL_NORMAL, L"===== CDevice::++StartAcquisition =====");
-    m_3D.pRun = std::move(pRun);
-    m_3D.fTransmissionRate = 0.0f;
-    m_3D.fTriggerRate = 0.0f;
-    EmptyFrameBuffer();
-    StreamStart();
-    if (!m_3D.captureThread.Start([this] { CaptureThread3D(); })) {
-        StreamStop();
-        m_3D.pRun.reset();
-        return RET_3DINITFAIL;
-    }
-    if (!m_3D.processingThread.Start([this] { ProcessingThread3D(); })) {
-        m_3D.bAcquiring = true;  // the stop ends the capture thread
+    });
+    if (bStopRun) {
         StopAcquisition3D();
-        return RET_3DINITFAIL;
     }
-    m_3D.bAcquiring = true;
-    LogPrint(m_pLog, LOGLEVEL_NORMAL, L"===== CDevice::--StartAcquisition =====");
-    return RET_SUCCESS;
+    return nRet;
 }
 
 int CDevice::StopAcquisition3D() {

@@ -1,8 +1,8 @@
 // The line sensors (DR2K, DR4K) as the device serves them: per-segment gain
 // and black level, and the black-level calibration. The unit runs the
 // sensor's side of a calibration; the device sets the camera up for it
-// (bus lock, FPGA working mode and frame count, free run), reads the
-// frames, and restores the FPGA on every path.
+// (FPGA working mode and frame count, free run), reads the frames with no
+// other read between them, and restores the FPGA on every path.
 #include <memory>
 #include <mutex>
 #include <new>
@@ -78,7 +78,9 @@ int CDevice::AwaibaAutoBlackLevelSeg(int nSegment) {
         LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::++DR2K_AutoBlackLevelSeg. ( SegIndex = %d )",
                  nSegment);
     }
-    plat::CriticalSectionLock bus(BusLock());
+    // The calibration's frames follow one another: no capture or preview
+    // read falls between them. Control requests of other threads go on.
+    plat::CriticalSectionLock reads(m_Transport.ReadLock());
     // The first failure of the run is its result; the FPGA is restored
     // whatever happened.
     int nResult = RET_SUCCESS;

@@ -46,8 +46,10 @@ StoredWindow WindowOf(const FieldOfView& fov) {
 
 StoredParams CDevice::GatherParams() {
     StoredParams p;
-    p.preview = WindowOf(m_Fov[kPreviewFov]);
-    p.capture = WindowOf(m_Fov[kCaptureFov]);
+    // Copies under the records' lock: a window set of another thread
+    // stores whole windows only.
+    p.preview = WindowOf(Fov(kPreviewFov));
+    p.capture = WindowOf(Fov(kCaptureFov));
     SensorGetExposureLines(&p.nExposureLines);
     SensorGetRedGain(&p.nGain[0]);
     SensorGetGreenGain(&p.nGain[1]);

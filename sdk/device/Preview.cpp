@@ -23,6 +23,7 @@
 
 #include "ZDQApi.h"
 #include "capability/DeviceType.h"
+#include "common/SystemMemory.h"
 #include "device/Device.h"
 #include "platform/Time.h"
 
@@ -73,6 +74,23 @@ bool Allocate(std::vector<uint8_t>& buffer, size_t nBytes) {
 size_t PreviewBufferBytes(const FieldOfView& fov) {
     const size_t nDrawnRow = (static_cast<size_t>(fov.nWidth) + 3) / 4 * 4;
     return std::max<size_t>(fov.ulTotalBytes, nDrawnRow * static_cast<size_t>(fov.nHeight));
+}
+
+// The share of the memory available that a parallel preview's ring and
+// shown buffers may take when it starts; the rest stays for the process and
+// the system.
+constexpr uint64_t kRingShareNumerator = 3;
+constexpr uint64_t kRingShareDenominator = 4;
+// The converted (4 bytes a pixel) and the shown raw frame's buffers beside
+// the ring, in frame buffers.
+constexpr uint64_t kShownBuffersInFrames = 5;
+
+// Whether nSlots frame buffers of nBytes and the shown buffers fit in the
+// preview's share of the memory available now.
+bool RingFits(int nSlots, size_t nBytes) {
+    const uint64_t nNeeded = (static_cast<uint64_t>(nSlots) + kShownBuffersInFrames) * nBytes;
+    const uint64_t nAvailable = AvailableMemoryBytes();
+    return nNeeded <= nAvailable / kRingShareDenominator * kRingShareNumerator;
 }
 
 // The converted and the shown frame's buffers of a preview that starts,
@@ -302,6 +320,12 @@ int CDevice::StartParallelEngine() {
     }
     const size_t nBytes = PreviewBufferBytes(m_Fov[kPreviewFov]);
     m_Preview.slots.clear();
+    if (!RingFits(m_Preview.nBufferCount, nBytes)) {
+        LogPrint(m_pLog, LOGLEVEL_ERROR,
+                 L"ZDQAPI::--StartPreviewParallel Error. (Ring of %d x %llu bytes does not fit)",
+                 static_cast<int>(m_Preview.nBufferCount), static_cast<unsigned long long>(nBytes));
+        return RET_MALLOCFAIL;
+    }
     for (int i = 0; i < m_Preview.nBufferCount; ++i) {
         auto pSlot = std::unique_ptr<PreviewState::Slot>(new (std::nothrow) PreviewState::Slot);
         if (!pSlot || !Allocate(pSlot->frame, nBytes)) {

@@ -22,11 +22,14 @@
  * window is set) and its end. A capture does not keep its turn while it
  * waits for its frame or recovers the camera after a failed read, so a call
  * behind it does not wait for that; the frame reads of one camera take
- * turns among themselves, one read at a time. The calls of the list that
- * change the frames the camera sends (preview start and stop, window sets,
- * the 16-bit switch, the trigger mode and method, the ring size, dark and
- * flat-field frame making) wait for the captures that read to end, at most
- * two capture time-outs plus 1 s, without holding up the calls behind them.
+ * turns among themselves, one read at a time. Register writes, the sensor
+ * settings (exposure, gains) and vendor requests never wait for a pending
+ * frame read: the camera answers them while it sends a frame. The calls
+ * of the list that change the frames the camera sends (preview start and
+ * stop, window sets, the 16-bit switch, the trigger mode and method, the
+ * ring size, dark and flat-field frame making) wait for the captures that
+ * read to end, at most two capture time-outs plus 1 s, without holding up
+ * the calls behind them.
  * Dark and flat-field frame making and ZDQ_CaptureRgbDataToClipboard keep
  * their turn to the end. A stop while another stop runs waits for it and
  * then returns 1.
@@ -99,7 +102,7 @@ extern "C" {
 #define RET_BUSNOTINIT -18       /* "Bus Not Initialized" */
 #define RET_CAMERANOTCREATED -19 /* "Camera Not Created" */
 #define RET_INVALIDHANDLE -20    /* "Invalidate Handle or Null Handle" */
-#define RET_STREAMNOTSTART -21   /* "Stream Not Start" */
+#define RET_STREAMNOTSTART -21   /* "Stream Not Start" (returned by no call) */
 #define RET_3DNOTINIT -22        /* "3D Camera Not Initial" */
 #define RET_3DNOTSUPPORT -23     /* "Not Support 3d Function" */
 #define RET_STREAMNOTSTOP -24    /* "You Need Stop Strem First" */
@@ -531,7 +534,9 @@ ZDQ_API int ZDQ_CaptureGetSizeExEx(int nIndex, int* pWidth, int* pHeight, int* p
  * the frame demosaiced by the Bayer mode, on a monochrome camera as well.
  * RET_TIMEOUT when no frame came within the capture time-out (recovery off),
  * RET_RECOVERY_SUCCESS when the camera had to be recovered and no frame was
- * delivered, RET_RECOVERY_FAIL when it could not be. */
+ * delivered, RET_RECOVERY_FAIL when it could not be. A capture still waiting
+ * for its frame when ZDQ_Close is called (also one without time-out) ends
+ * with RET_DEVICECLOSED; the camera is not recovered. */
 ZDQ_API int ZDQ_CaptureRawData(int nIndex, unsigned char* pBuffer);
 ZDQ_API int ZDQ_CaptureRgbData(int nIndex, unsigned char* pBuffer);
 ZDQ_API int ZDQ_CaptureRgbDataEx(int nIndex, unsigned char* pBuffer, int* pWidth, int* pHeight,
@@ -551,7 +556,8 @@ ZDQ_API int ZDQ_EmptyFrameBuffer(int nIndex);
  * held by another thread, else the capture's result. */
 ZDQ_API int ZDQ_CaptureRgbDataToClipboard(int nIndex);
 /* Time-out of a frame read in ms (5000) and whether a failed read recovers
- * the camera (on). */
+ * the camera (on). 0xFFFFFFFF (-1 as an int) waits without bound: for a
+ * frame, or for ZDQ_Close. */
 ZDQ_API int ZDQ_CaptureSetTimeOut(int nIndex, int nMs);
 ZDQ_API int ZDQ_CaptureGetTimeOut(int nIndex, unsigned int* pMs);
 ZDQ_API int ZDQ_CaptureSetRecover(int nIndex, bool bRecover);
@@ -559,7 +565,10 @@ ZDQ_API int ZDQ_CaptureGetRecover(int nIndex, bool* pbRecover);
 ZDQ_API int ZDQ_CaptureSetTimeOutEx(int nIndex, int nMs, bool bRecover);
 ZDQ_API int ZDQ_CaptureGetTimeOutEx(int nIndex, int* pMs, bool* pbRecover);
 /* Stream mode: the camera sends frames continuously between start and stop;
- * the stream reads take the next one. */
+ * the stream reads take the next one. Without a started stream (also on a
+ * camera without stream mode, where ZDQ_StreamStart gives RET_NOTSUPPORT)
+ * each stream read asks the camera for one frame and reads it, with the
+ * results of a capture; no call returns RET_STREAMNOTSTART. */
 ZDQ_API int ZDQ_IsSupportStreamMode(int nIndex, bool* pbSupported);
 ZDQ_API int ZDQ_StreamStart(int nIndex);
 ZDQ_API int ZDQ_StreamStop(int nIndex);
@@ -777,7 +786,13 @@ ZDQ_API int ZDQ_PreviewGetSizeEx(int nIndex, int* pWidth, int* pHeight, int* pBi
 ZDQ_API int ZDQ_PreviewGetFrameRate(int nIndex, float* pfRate);
 ZDQ_API int ZDQ_PreviewGetFrameRateEx(int nIndex, float* pfCaptureRate, float* pfShowRate);
 ZDQ_API int ZDQ_GetPreviewFrameCount(int nIndex, int* pCaught, int* pShown);
-/* Ring size of the parallel preview: 1 .. 4096 (0 or less: 5). */
+/* Ring size of the parallel preview: 1 .. 4096 (0 or less: 5). Each slot
+ * holds one preview frame: width x height x bytes a sample (2 while 16-bit
+ * data is on), and no fewer than the frame's rows padded to 4 bytes x
+ * height; beside the ring a parallel preview keeps five frames' worth for
+ * the converted and shown frame. A parallel preview start whose ring and
+ * these do not fit in three quarters of the memory available (MemAvailable
+ * of /proc/meminfo) gives RET_MALLOCFAIL and allocates nothing. */
 ZDQ_API int ZDQ_SetBufferCount(int nIndex, int nCount);
 ZDQ_API int ZDQ_GetBufferCount(int nIndex, int* pCount);
 /* The frame shown while the preview is paused (RET_FAIL otherwise); pData

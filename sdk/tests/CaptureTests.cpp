@@ -15,6 +15,7 @@
 namespace {
 
 constexpr uint8_t kStartAcq = 0xEC;
+constexpr uint8_t kStartFrame = 0xC8;
 
 class CaptureTest : public OpenedCameraTest {};
 
@@ -333,6 +334,13 @@ TEST_F(CaptureTest, EmptyingTheFrameBufferAndStreamMode) {
     EXPECT_EQ(ZDQ_EmptyFrameBuffer(0), RET_NOTSUPPORT);
     EXPECT_TRUE(VendorJournal(0).empty());
     EXPECT_EQ(ZDQ_StreamStart(0), RET_NOTSUPPORT);
+    // A stream read without a stream asks the camera for its one frame.
+    std::vector<uint8_t> frame(1280 * 1024);
+    EXPECT_EQ(ZDQ_StreamReadRawData(0, frame.data()), RET_SUCCESS);
+    const auto asked = VendorJournal(0);
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
+                            [](const MlSimJournalEntry& e) { return e.request == kStartFrame; }),
+              1);
     ZDQ_UnInit();
     mlsim_unplug_all();
 

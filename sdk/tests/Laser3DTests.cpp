@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -231,6 +232,39 @@ class Laser3DCameraTest : public OpenedCameraTest {
         return *pDevice;
     }
 };
+
+// The window sets from the preview's own callback on a 3D camera: refused
+// as on every camera (RET_STREAMNOTSTOP), the 3D refusal being for the
+// calls of other threads.
+struct WindowSetsFromCallback {
+    std::atomic<bool> bDone{false};
+    std::vector<int> results;
+};
+
+void SetWindowsFromCallback(unsigned char*, int, int, int, void* pContext) {
+    auto& r = *static_cast<WindowSetsFromCallback*>(pContext);
+    if (r.bDone) {
+        return;
+    }
+    r.results = {ZDQ_CaptureSetFieldOfView(0, 0, 0, 320, 240, 0, 0),
+                 ZDQ_CaptureSetFieldOfViewEx(0, 0, 0, 320, 240, 0, 0, 1),
+                 ZDQ_PreviewSetFieldOfView(0, 0, 0, 320, 240, 0, 0),
+                 ZDQ_PreviewSetFieldOfViewEx(0, 0, 0, 320, 240, 0, 0, 1)};
+    r.bDone = true;
+}
+
+TEST_F(Laser3DCameraTest, WindowSetsFromThePreviewCallbackAreRefusedAsOnEveryCamera) {
+    Open3D();
+    EXPECT_EQ(ZDQ_CaptureSetFieldOfView(0, 0, 0, 320, 240, 0, 0), RET_3DNOTSUPPORT);
+    WindowSetsFromCallback r;
+    ASSERT_EQ(ZDQ_PreviewSetCallback(0, SetWindowsFromCallback, &r), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_PreviewStartEx(0, true, false), RET_SUCCESS);
+    ASSERT_TRUE(WaitFor([&] { return r.bDone.load(); }));
+    ASSERT_EQ(ZDQ_PreviewStartEx(0, false, false), RET_SUCCESS);
+    for (size_t i = 0; i < r.results.size(); ++i) {
+        EXPECT_EQ(r.results[i], RET_STREAMNOTSTOP) << "call " << i;
+    }
+}
 
 TEST_F(Laser3DCameraTest, InitialisationAppliesTheBlock) {
     CDevice& device = Open3D();
@@ -815,6 +849,56 @@ TEST_F(Laser3DAcquisitionTest, TheSixteenBitSwitchWaitsForTheStop) {
     ASSERT_EQ(ZDQ_GetData16Bits(0, &bOn), RET_SUCCESS);
     EXPECT_FALSE(bOn);
     EXPECT_EQ(ZDQ_SetData16Bits(0, true), RET_SUCCESS) << "after the stop";
+}
+
+// A start sizes its ring in the control turn, where the 16-bit switch
+// changes the frames: it waits while another call holds the turn, and a
+// switch on another thread either comes first (the start is refused) or
+// after (the switch is refused). No run starts with 16-bit frames on (the
+// thread sanitizer build sees a start that reads the state beside a switch).
+TEST_F(Laser3DAcquisitionTest, TheStartAndThe16BitSwitchTakeTurns) {
+    CDevice& device = Open3D();
+    device.Capability().Set(FpgaCap::bm16BitsTransfer, 1);
+    ASSERT_EQ(ZDQ3D_SetRoi(0, 0, 0, 128, 32), RET_SUCCESS);
+    ASSERT_EQ(ZDQ3D_SetMaxNumberOfProfilesToCapture(0, 4), RET_SUCCESS);
+    std::atomic<bool> bReturned{false};
+    std::thread start;
+    {
+        TurnLockGuard control(device.ControlLock());
+        start = std::thread([&] {
+            EXPECT_EQ(ZDQ3D_StartAcquisition(0), RET_SUCCESS);
+            bReturned = true;
+        });
+        // Long enough for a start that ignores the turn to have returned.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(bReturned) << "the start sized its ring during another call's turn";
+    }
+    start.join();
+    ASSERT_EQ(ZDQ3D_StopAcquisition(0), RET_SUCCESS);
+
+    constexpr int kRounds = 30;
+    std::atomic<bool> bDone{false};
+    std::thread switcher([&] {
+        for (int i = 0; !bDone; ++i) {
+            ZDQ_SetData16Bits(0, i % 2 == 0);
+        }
+    });
+    int nStarted = 0, nStartedWith16Bits = 0;
+    for (int i = 0; i < kRounds; ++i) {
+        const int nRet = ZDQ3D_StartAcquisition(0);
+        EXPECT_TRUE(nRet == RET_SUCCESS || nRet == RET_ILLEGALOPERATION) << nRet;
+        if (nRet == RET_SUCCESS) {
+            ++nStarted;
+            bool bOn = false;
+            ASSERT_EQ(ZDQ_GetData16Bits(0, &bOn), RET_SUCCESS);
+            nStartedWith16Bits += bOn ? 1 : 0;
+            ASSERT_EQ(ZDQ3D_StopAcquisition(0), RET_SUCCESS);
+        }
+    }
+    bDone = true;
+    switcher.join();
+    std::printf("%d of %d starts ran\n", nStarted, kRounds);
+    EXPECT_EQ(nStartedWith16Bits, 0);
 }
 
 TEST_F(Laser3DAcquisitionTest, StartRefusals) {

@@ -1,8 +1,10 @@
 // The preview on opened simulated cameras: frames reach a window of the
 // window-system stand-in and the preview callbacks, with both engines; pause,
 // capture during a preview, stop and restart, window changes, frame rates,
-// the ring size, and the buffer of a raw frame narrower than its padded rows.
+// the ring size and a ring too large for the memory available, and the
+// buffer of a raw frame narrower than its padded rows.
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +14,7 @@
 
 #include "OpenedCamera.h"
 #include "capability/DeviceCapability.h"
+#include "common/SystemMemory.h"
 #include "platform/NamedClaim.h"
 #include "platform/Time.h"
 #include "usb/DriverNames.h"
@@ -546,6 +549,40 @@ TEST_F(PreviewSettingsTest, BufferCountOutputModeAndPlacement) {
     ASSERT_EQ(ZDQ_PreviewGetPos(0, &v[0], &v[1], &v[2], &v[3]), RET_SUCCESS);
     EXPECT_EQ(v[0] + v[1] * 10 + v[2] * 100 + v[3] * 1000, 4321);
     EXPECT_EQ(ZDQ_PreviewStart(9, true), RET_DEVICENOTINIT);
+}
+
+// The peak resident memory of this process so far.
+long PeakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A ring that does not fit in the memory available (4096 slots of 16-bit
+// 2592 x 1944 frames, 41 GB) is refused before any of it is allocated: the
+// process's peak resident memory does not grow by the frames a start
+// allocates first. A small ring on the same window then starts.
+TEST_F(PreviewSettingsTest, ARingBeyondTheMemoryAvailableIsRefusedBeforeItIsAllocated) {
+    MlSimProfile profile = CameraProfile(kType2592WithFpga);
+    profile.adc_bits = 12;
+    CDevice& device = Open(profile);
+    device.Capability().Set(FpgaCap::bm16BitsTransfer, 1);
+    device.Capability().Set(SensorCap::bmResolution, 12);
+    ASSERT_EQ(ZDQ_PreviewSetFieldOfView(0, 0, 0, 2592, 1944, 0, 0), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_SetData16Bits(0, true), RET_SUCCESS);
+    constexpr uint64_t kSlotBytes = uint64_t{2592} * 1944 * 2;
+    if (AvailableMemoryBytes() / 4 * 3 >= 4096 * kSlotBytes) {
+        GTEST_SKIP() << "this machine has room for the whole ring";
+    }
+    ASSERT_EQ(ZDQ_SetBufferCount(0, 4096), RET_SUCCESS);
+    const long nPeakBeforeKiB = PeakResidentKiB();
+    EXPECT_EQ(ZDQ_PreviewStartEx(0, true, true), RET_MALLOCFAIL);
+    // Six slots' worth would be the ring's first frames or the shown ones.
+    EXPECT_LT(PeakResidentKiB() - nPeakBeforeKiB, static_cast<long>(6 * kSlotBytes / 1024));
+    EXPECT_EQ(device.PreviewStatus(), PreviewState::kStopped);
+    ASSERT_EQ(ZDQ_SetBufferCount(0, 4), RET_SUCCESS);
+    EXPECT_EQ(ZDQ_PreviewStartEx(0, true, true), RET_SUCCESS);
+    EXPECT_EQ(ZDQ_PreviewStartEx(0, false, true), RET_SUCCESS);
 }
 
 // Closing the driver link while a preview runs: the preview thread's

@@ -160,6 +160,49 @@ TEST_F(StateTurnTest, StateSettersWaitForTheControlOrder) {
     }
 }
 
+// The parameter block and the calibration record programmed into the
+// camera's memory while another thread sets both windows: each copies whole
+// windows (the thread sanitizer build sees a copy beside a store), so the
+// calibration record holds the width and height of one window set.
+TEST_F(StateTurnTest, MemoryBlocksCopyWholeWindowsWhileWindowsChange) {
+    MlSimProfile profile = CameraProfile(41);  // colour 2592 x 1944 with a memory
+    profile.fpga_version = 0x0100;
+    CDevice& device = Open(profile);
+    struct Size {
+        int nWidth, nHeight;
+    };
+    constexpr Size kSizes[2] = {{640, 480}, {320, 200}};
+    ASSERT_EQ(ZDQ_CaptureSetFieldOfView(0, 0, 0, 640, 480, 0, 0), RET_SUCCESS);
+    std::atomic<bool> bDone{false};
+    std::atomic<int> nSets{0};
+    std::thread setter([&] {
+        for (int i = 0; !bDone; ++i) {
+            const Size& size = kSizes[i % 2];
+            EXPECT_EQ(ZDQ_CaptureSetFieldOfView(0, 0, 0, size.nWidth, size.nHeight, 0, 0),
+                      RET_SUCCESS);
+            EXPECT_EQ(ZDQ_PreviewSetFieldOfView(0, 0, 0, size.nWidth, size.nHeight, 0, 0),
+                      RET_SUCCESS);
+            ++nSets;
+        }
+    });
+    const std::vector<float> model(14, 0.5f);
+    int nRounds = 0, nTorn = 0;
+    // At least 20 rounds, and on until the setter has set 40 windows.
+    for (; nRounds < 20 || (nSets < 40 && nRounds < 100000); ++nRounds) {
+        EXPECT_EQ(ZDQ_ParamProgram(0), RET_SUCCESS);
+        ASSERT_EQ(ZDQ_CalibrationProgram(0, model.data()), RET_SUCCESS);
+        std::vector<uint8_t> back(14 * 4);
+        uint32_t nWidth = 0, nHeight = 0, nCount = 0;
+        ASSERT_EQ(device.CalibrationReadout(back.data(), &nWidth, &nHeight, &nCount), RET_SUCCESS);
+        const bool bWhole = (nWidth == 640 && nHeight == 480) || (nWidth == 320 && nHeight == 200);
+        nTorn += bWhole ? 0 : 1;
+    }
+    bDone = true;
+    setter.join();
+    EXPECT_GE(nSets, 40) << "in " << nRounds << " rounds";
+    EXPECT_EQ(nTorn, 0);
+}
+
 // A clipboard capture and a Bayer or output mode change at once: the block
 // the capture sized is the one it fills (the sanitizer build sees any
 // overrun).

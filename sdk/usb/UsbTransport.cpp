@@ -84,7 +84,7 @@ bool CUsbTransport::TakeDevice(MlUsbHandle hDevice, int nDriverNumber) {
         return false;
     }
     {
-        plat::CriticalSectionLock lock(m_BusLock);
+        plat::CriticalSectionLock lock(m_ReadLock);
         m_ReadEvent.Reset();
         m_ReadOverlapped = MlUsbOverlapped{};
     }
@@ -132,7 +132,7 @@ void CUsbTransport::ReleaseLocked() {
         mlusb_close(hDevice);
     }
     {
-        plat::CriticalSectionLock lock(m_BusLock);
+        plat::CriticalSectionLock lock(m_ReadLock);
         m_ReadEvent.Reset();
         m_ReadOverlapped = MlUsbOverlapped{};
     }
@@ -316,7 +316,7 @@ int CUsbTransport::FrameReadError(uint32_t nError) {
 
 int CUsbTransport::ReadFrame(FrameReadMethod method, void* pBuffer, uint32_t nBytes,
                              uint32_t* pReal) {
-    plat::CriticalSectionLock lock(m_BusLock);
+    plat::CriticalSectionLock lock(m_ReadLock);
     MlUsbHandle hDevice = m_hDevice.load();
     if (hDevice == nullptr) {
         return RET_DEVICECLOSED;

@@ -1,8 +1,13 @@
 // CUsbTransport: one camera's link to the USB kernel driver. It owns the
 // driver handle, the named claim that marks the driver device as taken, the
-// overlapped state of frame reads, the bus lock (lock A of the device) and the
-// flags the capture and recovery code reads. The device object owns one and
-// reaches the camera only through it.
+// overlapped state of frame reads, the read lock and the bus lock (lock A of
+// the device) and the flags the capture and recovery code reads.
+//
+// A camera answers control requests while a frame read is pending, so the
+// two never wait for each other: frame reads take turns on the read lock,
+// one read at a time; the bus lock orders only control requests that must
+// not interleave (locked requests, EEPROM pages, register sequences). The device object owns one
+// and reaches the camera only through it.
 //
 // Every operation checks the handle first: RET_DEVICECLOSED while closed.
 // After a failed driver call the driver's error number is stored with
@@ -97,7 +102,7 @@ class CUsbTransport {
     // record's address (host-to-device requests with data).
     int VendorCmdLocked(const SetupPacket& packet, void* pData);
 
-    // Reads one frame of nBytes into pBuffer (the caller holds the bus lock):
+    // Reads one frame of nBytes into pBuffer under the read lock:
     // RET_SUCCESS, RET_INVALIDFRAME (short), RET_ZEROFRAME, RET_TIMEOUT
     // (nothing within the capture time-out; the read is cancelled),
     // RET_IOERROR (aborted), RET_FAIL, RET_DEVICECLOSED. *pReal (may be
@@ -128,8 +133,11 @@ class CUsbTransport {
     bool RecoverEnabled() const { return m_bRecover; }
     void SetRecoverEnabled(bool bRecover) { m_bRecover = bRecover; }
 
-    // Lock A of the device: frame reads, locked requests, EEPROM pages.
+    // Lock A of the device: locked requests, EEPROM pages, register
+    // sequences. Never held while a frame is awaited.
     plat::CriticalSection& BusLock() { return m_BusLock; }
+    // Frame reads, one at a time, and the read state they share.
+    plat::CriticalSection& ReadLock() { return m_ReadLock; }
     CLog* Log() const { return m_rpLog; }
 
   private:
@@ -158,7 +166,8 @@ class CUsbTransport {
     bool m_bClosedByOwner = false;  // under m_HandleMutex
     plat::NamedClaim m_Claim;
     // Frame reads: the read event, set by the driver's completion, and the
-    // overlapped record, both used by one read at a time (under lock A).
+    // overlapped record, both used by one read at a time (under the read
+    // lock).
     plat::Event m_ReadEvent{plat::Event::Mode::ManualReset};
     MlUsbOverlapped m_ReadOverlapped{};
     // Set by the caller's thread, read by every frame read and recovery.
@@ -168,4 +177,5 @@ class CUsbTransport {
     std::atomic<bool> m_bRecover{true};
     DeviceIdentity m_Identity;
     plat::CriticalSection m_BusLock;
+    plat::CriticalSection m_ReadLock;
 };
