@@ -147,11 +147,17 @@ class WriterGate {
         m_changed.notify_all();
         m_changed.wait(lock, [&] { return m_bOpen; });
         --m_nWaiting;
+        ++m_nPassed;
     }
     void Open() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bOpen = true;
         m_changed.notify_all();
+    }
+    // The times the writer went through the gate.
+    int Passed() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_nPassed;
     }
     bool Waiting() {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -163,6 +169,7 @@ class WriterGate {
     std::condition_variable m_changed;
     bool m_bOpen = false;
     int m_nWaiting = 0;
+    int m_nPassed = 0;
 };
 
 class RecordingTest : public OpenedCameraTest {
@@ -649,6 +656,10 @@ TEST_P(SlowWriterTest, FramesTheWriterCannotTakeAreLeftOutAndNothingWaitsForIt) 
     EXPECT_TRUE(Recording());
     EXPECT_TRUE(WaitFor([&] { return m_seen.pDevice->RecordLeftOut() > 0; }));
     gate.Open();
+    // The writer goes on: once past as many frames as the pages taken ahead
+    // in memory, it has written one.
+    EXPECT_TRUE(
+        WaitFor([&] { return gate.Passed() > static_cast<int>(CAviMappedFrames::kAhead); }));
     ASSERT_EQ(ZDQ_RecordStart(0, false, 0.0f, nullptr), RET_SUCCESS);
     const auto avi = testutil::ParseAvi(testutil::ReadFile(path));
     ASSERT_TRUE(avi.bValid) << avi.error;
