@@ -17,6 +17,14 @@ using plat::CriticalSection;
 using plat::Event;
 using plat::PeriodicTimer;
 
+// Waits for a state another thread brings about, for a minute at most.
+template <typename Condition>
+void WaitUntil(Condition condition) {
+    for (int waited = 0; !condition() && waited < 60000; waited += 1) {
+        plat::SleepMs(1);
+    }
+}
+
 TEST(CriticalSectionTest, HolderMayEnterAgainAndOthersWaitUntilFullyLeft) {
     CriticalSection section;
     section.Enter();
@@ -105,15 +113,18 @@ TEST(EventTest, InfiniteWaitEndsWhenAnotherThreadSets) {
 TEST(EventTest, ManualEventReleasesEveryWaiterAutoEventOnlyOne) {
     for (const auto mode : {Event::Mode::ManualReset, Event::Mode::AutoReset}) {
         Event event(mode);
+        std::atomic<int> started{0};
         std::atomic<int> released{0};
         std::vector<std::thread> waiters;
         for (int i = 0; i < 3; ++i) {
             waiters.emplace_back([&] {
-                if (event.Wait(300)) {
+                ++started;
+                if (event.Wait(2000)) {
                     ++released;
                 }
             });
         }
+        WaitUntil([&] { return started == 3; });
         plat::SleepMs(50);
         event.Set();
         for (auto& waiter : waiters) {
@@ -126,14 +137,19 @@ TEST(EventTest, ManualEventReleasesEveryWaiterAutoEventOnlyOne) {
 TEST(PeriodicTimerTest, TicksAtItsPeriodUntilStopped) {
     PeriodicTimer timer;
     std::atomic<int> ticks{0};
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(timer.Start(20, [&] { ++ticks; }));
     EXPECT_TRUE(timer.Running());
     EXPECT_FALSE(timer.Start(20, [] {})) << "already running";
-    plat::SleepMs(230);
+    // A busy machine may make ticks late, never early.
+    WaitUntil([&] { return ticks >= 5; });
     timer.Stop();
+    const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - start)
+                               .count();
     const int atStop = ticks;
     EXPECT_GE(atStop, 5);
-    EXPECT_LE(atStop, 12);
+    EXPECT_LE(atStop, elapsedMs / 20 + 1) << elapsedMs << " ms";
     plat::SleepMs(60);
     EXPECT_EQ(ticks, atStop) << "no tick after Stop() returned";
     EXPECT_FALSE(timer.Running());
@@ -165,12 +181,13 @@ TEST(PeriodicTimerTest, TickMayStopItsTimerAndTheTimerStartsAgain) {
         ++ticks;
         timer.Stop();
     }));
+    WaitUntil([&] { return ticks >= 1; });
     plat::SleepMs(80);
     EXPECT_EQ(ticks, 1);
     EXPECT_FALSE(timer.Running());
     std::atomic<int> again{0};
     ASSERT_TRUE(timer.Start(5, [&] { ++again; }));
-    plat::SleepMs(50);
+    WaitUntil([&] { return again >= 1; });
     timer.Stop();
     EXPECT_GE(again, 1);
 }

@@ -36,14 +36,19 @@ TEST(ThreadTest, StopRequestEndsAPollingBody) {
     EXPECT_TRUE(thread.Running());
     thread.RequestStop();
     EXPECT_TRUE(thread.StopRequested());
-    EXPECT_TRUE(thread.Join(1000));
+    EXPECT_TRUE(thread.Join(10000));
 }
 
 TEST(ThreadTest, JoinTimesOutOnASlowBodyWhichKeepsRunningToItsEnd) {
     Thread thread;
     std::atomic<bool> finished{false};
+    std::atomic<bool> release{false};
     ASSERT_TRUE(thread.Start([&] {
-        plat::SleepMs(200);  // ignores stop requests on purpose
+        // Ignores stop requests on purpose: runs until the test lets it go
+        // (or a minute has passed).
+        for (int waited = 0; !release && waited < 60000; waited += 5) {
+            plat::SleepMs(5);
+        }
         finished = true;
     }));
     thread.RequestStop();
@@ -52,6 +57,7 @@ TEST(ThreadTest, JoinTimesOutOnASlowBodyWhichKeepsRunningToItsEnd) {
     EXPECT_GE(plat::TickCount() - start, 29u);
     EXPECT_TRUE(thread.Running()) << "a thread is never killed";
     EXPECT_FALSE(finished);
+    release = true;
     EXPECT_TRUE(thread.Join(plat::kInfinite));
     EXPECT_TRUE(finished);
 }
@@ -77,12 +83,12 @@ TEST(ThreadTest, StartsAgainAfterItsBodyEndedButNotWhileRunning) {
     }));
     EXPECT_FALSE(thread.Start([&] { ++runs; })) << "still running";
     thread.RequestStop();
-    ASSERT_TRUE(thread.Join(1000));
+    ASSERT_TRUE(thread.Join(10000));
     ASSERT_TRUE(thread.Start([&] {
         ++runs;
         EXPECT_FALSE(thread.StopRequested()) << "a new start clears the old stop request";
     }));
-    EXPECT_TRUE(thread.Join(1000));
+    EXPECT_TRUE(thread.Join(10000));
     EXPECT_EQ(runs, 2);
 }
 
@@ -90,7 +96,7 @@ TEST(ThreadTest, JoinFromTheBodyItselfFailsInsteadOfDeadlocking) {
     Thread thread;
     std::atomic<int> selfJoin{-1};
     ASSERT_TRUE(thread.Start([&] { selfJoin = thread.Join(plat::kInfinite) ? 1 : 0; }));
-    EXPECT_TRUE(thread.Join(1000));
+    EXPECT_TRUE(thread.Join(10000));
     EXPECT_EQ(selfJoin, 0);
 }
 

@@ -10,6 +10,7 @@ namespace {
 TEST(TimeTest, LocalTimeMatchesTheCLibraryAndHasMilliseconds) {
     const std::time_t before = std::time(nullptr);
     const plat::LocalTime now = plat::GetLocalTime();
+    const std::time_t after = std::time(nullptr);
     std::tm expected{};
     localtime_r(&before, &expected);
     EXPECT_EQ(now.year, expected.tm_year + 1900);
@@ -20,10 +21,10 @@ TEST(TimeTest, LocalTimeMatchesTheCLibraryAndHasMilliseconds) {
     EXPECT_LE(now.millisecond, 999);
     EXPECT_GE(now.dayOfWeek, 0);
     EXPECT_LE(now.dayOfWeek, 6);
-    // The same second, or the next one if the clock just ticked over.
+    // A second between the C library's before and after it.
     const int seconds = now.hour * 3600 + now.minute * 60 + now.second;
     const int expectedSeconds = expected.tm_hour * 3600 + expected.tm_min * 60 + expected.tm_sec;
-    EXPECT_LE((seconds - expectedSeconds + 86400) % 86400, 1);
+    EXPECT_LE((seconds - expectedSeconds + 86400) % 86400, after - before);
 }
 
 TEST(TimeTest, MillisecondsAdvance) {

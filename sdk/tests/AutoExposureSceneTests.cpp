@@ -54,6 +54,9 @@ class AutoExposureSceneTest : public OpenedCameraTest {
         Open(profile);
         ASSERT_EQ(ZDQ_PreviewSetFieldOfView(0, 320, 256, 640, 512, 0, 0), RET_SUCCESS);
         ASSERT_EQ(ZDQ_CaptureSetFieldOfView(0, 320, 256, 640, 512, 0, 0), RET_SUCCESS);
+        // The simulator makes each frame of the scene anew: on a busy machine
+        // under the sanitizers one may take longer than the usual time-out.
+        ASSERT_EQ(ZDQ_CaptureSetTimeOut(0, 60000), RET_SUCCESS);
         ASSERT_EQ(ZDQ_SetParam(0, ZDQ_RED, 8), RET_SUCCESS);
         ASSERT_EQ(ZDQ_SetParam(0, ZDQ_EXPOSURE, 5), RET_SUCCESS);
         ASSERT_EQ(ZDQ_AESetCallback(0, OnAe, &m_run), RET_SUCCESS);

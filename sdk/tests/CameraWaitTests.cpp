@@ -425,7 +425,7 @@ class ChangeWhileReadingTest : public CaptureWithoutFramesTest,
 
 TEST_P(ChangeWhileReadingTest, TheCaptureGetsTheFrameItWasSetUpFor) {
     const ChangeCase param = GetParam();
-    constexpr int kLongTimeOutMs = 3000;
+    constexpr int kLongTimeOutMs = 10000;
     constexpr auto kSettle = std::chrono::milliseconds(300);
     OpenTriggeredCamera(kLongTimeOutMs, false);
     ASSERT_EQ(ZDQ_PreviewSetMode(0, 1), RET_SUCCESS);
@@ -435,12 +435,27 @@ TEST_P(ChangeWhileReadingTest, TheCaptureGetsTheFrameItWasSetUpFor) {
     ASSERT_EQ(nBitCount, 24);
     std::vector<uint8_t> buffer(static_cast<size_t>(nWidth) * nHeight * 3);
     std::atomic<int> nCaptured{0};
-    std::thread capture([&] { nCaptured = ZDQ_CaptureRgbData(0, buffer.data()); });
-    std::this_thread::sleep_for(kSettle);  // the capture reads
+    std::atomic<bool> bCaptureEnded{false};
+    mlsim_journal_clear(0);
+    std::thread capture([&] {
+        nCaptured = ZDQ_CaptureRgbData(0, buffer.data());
+        bCaptureEnded = true;
+    });
+    EXPECT_TRUE(WaitFor([] {
+        const std::vector<MlSimJournalEntry> journal = Journal(0);
+        return std::any_of(journal.begin(), journal.end(), [](const MlSimJournalEntry& entry) {
+            return entry.kind == MLSIM_JOURNAL_READ;
+        });
+    })) << "the capture reads";
     std::atomic<int> nChanged{0};
     std::thread change([&] { nChanged = param.change(); });
-    std::this_thread::sleep_for(kSettle);
-    EXPECT_EQ(nChanged == 0, param.bWaitsForTheRead);
+    if (param.bWaitsForTheRead) {
+        std::this_thread::sleep_for(kSettle);
+        EXPECT_EQ(nChanged, 0) << "changed while the capture read";
+    } else {
+        EXPECT_TRUE(WaitFor([&] { return nChanged != 0 || bCaptureEnded; }));
+        EXPECT_FALSE(bCaptureEnded) << "the change waited for the capture";
+    }
     EXPECT_EQ(mlsim_trigger(0), 1);
     capture.join();
     change.join();

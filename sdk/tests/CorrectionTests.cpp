@@ -55,6 +55,9 @@ class CorrectionTest : public OpenedCameraTest {
         MlSimProfile profile = CameraProfile(kType2592WithFpga);
         profile.content = nContent;
         CDevice& device = Open(profile);
+        // Room for the synthesis of a whole frame in a sanitizer build on a
+        // busy machine.
+        EXPECT_EQ(ZDQ_CaptureSetTimeOut(0, 60000), RET_SUCCESS);
         DeviceCapability& cap = device.Capability();
         cap.Set(SensorCap::bmResolution, 12);
         for (const CapField* pField :

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -146,11 +147,17 @@ class WriterGate {
         m_changed.notify_all();
         m_changed.wait(lock, [&] { return m_bOpen; });
         --m_nWaiting;
+        ++m_nPassed;
     }
     void Open() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bOpen = true;
         m_changed.notify_all();
+    }
+    // The times the writer went through the gate.
+    int Passed() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_nPassed;
     }
     bool Waiting() {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -162,6 +169,7 @@ class WriterGate {
     std::condition_variable m_changed;
     bool m_bOpen = false;
     int m_nWaiting = 0;
+    int m_nPassed = 0;
 };
 
 class RecordingTest : public OpenedCameraTest {
@@ -635,35 +643,43 @@ TEST_F(RecordingTest, ACallersFrameIsRefusedWhileThePreviewRecords) {
     ExpectIndexOfKeyFrames(avi);
 }
 
-// The longest a setter may wait while the recording's file is slow.
-constexpr auto kLongestWait = std::chrono::milliseconds(150);
-
-// The calls of another thread while a colour preview records to a slow file:
-// a callback setter (the drawing lock) and a colour setter (the colour lock);
-// the longest is kept.
+// The calls of another thread while a colour preview records to a file
+// whose writer is held: a callback setter (the drawing lock) and a colour
+// setter (the colour lock).
 struct CallsMeanwhile {
-    std::chrono::steady_clock::duration longest{};
     int nCalls = 0;
 
     void Run(Seen& seen, std::chrono::milliseconds during) {
         const auto end = std::chrono::steady_clock::now() + during;
         while (std::chrono::steady_clock::now() < end) {
-            const auto t0 = std::chrono::steady_clock::now();
             EXPECT_EQ(ZDQ_PreviewSetCallback(0, OnFrame, &seen), RET_SUCCESS);
             EXPECT_EQ(ZDQ_BayerSetMode(0, 0), RET_SUCCESS);
-            longest = std::max(longest, std::chrono::steady_clock::now() - t0);
             ++nCalls;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
 };
 
-void SleepHook(void* pUser) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(*static_cast<int*>(pUser)));
-}
-
 void HoldHook(void* pUser) {
     static_cast<WriterGate*>(pUser)->Hold();
+}
+
+// Runs the calls on a thread of their own while the writer waits at the
+// gate: true when they all returned with the gate still shut. A call that
+// waits for the file would wait until the gate opens, so the gate is opened
+// for it after a bound far past the calls' own time.
+bool CallsReturnWhileTheWriterIsHeld(Seen& seen, WriterGate& gate,
+                                     std::chrono::milliseconds during) {
+    CallsMeanwhile calls;
+    std::future<void> running = std::async(std::launch::async, [&] { calls.Run(seen, during); });
+    const bool bReturned =
+        running.wait_for(during + std::chrono::seconds(30)) == std::future_status::ready;
+    if (!bReturned) {
+        gate.Open();
+    }
+    running.get();
+    EXPECT_GT(calls.nCalls, 0);
+    return bReturned;
 }
 
 // The recording's file on disk (the writer thread) or in memory (the
@@ -689,29 +705,33 @@ class SlowWriterTest : public RecordingTest, public ::testing::WithParamInterfac
     static size_t ColourFrameBytes() { return kFrameBytes * 3; }
 };
 
-// Every write takes 0.6 s: the shown frames the writer cannot take are left
-// out, the calls of another thread do not wait for the file, and the stop
-// writes the frames taken into a complete file.
+// The writer is held at its first frame: the shown frames it cannot take are
+// left out, the calls of another thread do not wait for the file, and the
+// stop writes the frames taken into a complete file.
 TEST_P(SlowWriterTest, FramesTheWriterCannotTakeAreLeftOutAndNothingWaitsForIt) {
     const std::string folder = Folder();
     if (folder.empty()) {
         GTEST_SKIP() << "no folder in memory";
     }
-    int nDelayMs = 600;
+    WriterGate gate;
     CAviRecording::WriterHooks hooks;
-    hooks.pfBeforeWrite = SleepHook;
-    hooks.pUser = &nDelayMs;
+    hooks.pfBeforeWrite = HoldHook;
+    hooks.pUser = &gate;
     hooks.nStallMs = 60000;
     CAviRecording::SetWriterHooks(hooks);
     OpenColourPreview();
     const std::string path = folder + "/slow.avi";
     ASSERT_EQ(ZDQ_RecordStart(0, true, 25.0f, plat::WideFromUtf8(path).c_str()), RET_SUCCESS);
-    CallsMeanwhile calls;
-    calls.Run(m_seen, std::chrono::milliseconds(1500));
-    EXPECT_LT(calls.longest, kLongestWait);
+    ASSERT_TRUE(gate.Waiting());
+    EXPECT_TRUE(CallsReturnWhileTheWriterIsHeld(m_seen, gate, std::chrono::milliseconds(1500)));
     ASSERT_TRUE(Called(3)) << "the drawing goes on";
     EXPECT_TRUE(Recording());
-    EXPECT_GT(m_seen.pDevice->RecordLeftOut(), 0u);
+    EXPECT_TRUE(WaitFor([&] { return m_seen.pDevice->RecordLeftOut() > 0; }));
+    gate.Open();
+    // The writer goes on: once past as many frames as the pages taken ahead
+    // in memory, it has written one.
+    EXPECT_TRUE(
+        WaitFor([&] { return gate.Passed() > static_cast<int>(CAviMappedFrames::kAhead); }));
     ASSERT_EQ(ZDQ_RecordStart(0, false, 0.0f, nullptr), RET_SUCCESS);
     const auto avi = testutil::ParseAvi(testutil::ReadFile(path));
     ASSERT_TRUE(avi.bValid) << avi.error;
@@ -741,13 +761,13 @@ TEST_P(SlowWriterTest, AWriterStuckPastTheBoundEndsTheRecordingWithTheFramesTake
     const std::string path = folder + "/stuck.avi";
     ASSERT_EQ(ZDQ_RecordStart(0, true, 25.0f, plat::WideFromUtf8(path).c_str()), RET_SUCCESS);
     ASSERT_TRUE(gate.Waiting());
-    CallsMeanwhile calls;
-    calls.Run(m_seen, std::chrono::milliseconds(1200));
-    EXPECT_LT(calls.longest, kLongestWait);
+    EXPECT_TRUE(CallsReturnWhileTheWriterIsHeld(m_seen, gate, std::chrono::milliseconds(1200)));
     // Ended, though the file is not closed yet: a new recording may not
     // start, the status says it runs until the file is closed.
+    EXPECT_TRUE(WaitFor([&] {
+        return ZDQ_RecordAddOneFrame(0, m_seen.AllHashes().data(), 0, 1, 1, 8) == RET_NOTSUPPORT;
+    }));
     EXPECT_TRUE(Recording());
-    EXPECT_EQ(ZDQ_RecordAddOneFrame(0, m_seen.AllHashes().data(), 0, 1, 1, 8), RET_NOTSUPPORT);
     gate.Open();
     ASSERT_TRUE(WaitFor([] { return !Recording(); }));
     ASSERT_TRUE(Called(3)) << "the preview goes on";

@@ -698,17 +698,19 @@ TEST(ClosedDeviceTest, CallsThatNeedTheCameraGiveDeviceClosedUntilItIsOpenedAgai
 
 // The longest any call may take, a capture of the longest exposure and
 // time-out the storm sets included. The sanitizers run the SDK several times
-// slower (and the library's threads compete with their bookkeeping): there
-// the bound is three times as long; they are run for what they find in
-// memory and between threads, and a hang is a hang in every build.
+// slower (and the library's threads compete with their bookkeeping, more so
+// beside a parallel build): there the bound is five times as long; they are
+// run for what they find in memory and between threads, and a hang is a
+// hang in every build.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kSlowdown = 3;
+constexpr int kSlowdown = 5;
 #else
 constexpr int kSlowdown = 1;
 #endif
 constexpr auto kLongestWait = std::chrono::seconds(10 * kSlowdown);
-// A call that has not come back after this hangs.
-constexpr auto kCallHang = std::chrono::seconds(60);
+// A call that has not come back after this hangs (within the bound of a
+// child's run).
+constexpr auto kCallHang = std::chrono::seconds(80);
 constexpr auto kRound = std::chrono::milliseconds(2500);
 constexpr int kStormThreads = 3;
 

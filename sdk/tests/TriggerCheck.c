@@ -76,15 +76,15 @@ int main(void) {
     CHECK_EQ(mlsim_frame_info(0, &info), 1);
     CHECK_EQ(info.trigger_mode, 3);
     CHECK(fabs(info.frame_period_ms - 125.0) < 0.01);
+    /* Two seconds of frames: never faster than the period (one frame may be on
+     * its way at the start); a busy machine may deliver them later. */
     const int first = atomic_load(&g_frames);
     const double start = Now();
-    Sleep(2.0);
+    CHECK(WaitFrames(first + 16));
     const int atRate = atomic_load(&g_frames) - first;
     const double seconds = Now() - start;
-    /* Never faster than the period (one frame may be on its way at each
-     * end); a busy machine may deliver fewer. */
+    CHECK(atRate >= 16);
     CHECK(atRate <= (int)(seconds / 0.125) + 1);
-    CHECK(atRate >= 8);
 
     /* External trigger: nothing until a trigger, then one frame each. */
     CHECK_EQ(ZDQ_TriggerModeSet(0, 1), RET_SUCCESS);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -427,9 +428,14 @@ TEST_F(CamCoreTest, TheSensorCoolsTowardsItsSetPoint) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
         start(c.config);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        // The sensor cools in real time: a busy machine may take a while
+        // to get there.
         float celsius = 0.0f;
-        ASSERT_EQ(GetTemperature(&celsius, name.c_str()), 0);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            ASSERT_EQ(GetTemperature(&celsius, name.c_str()), 0);
+        } while (std::abs(celsius - c.expected) > 0.01f && std::chrono::steady_clock::now() < end);
         EXPECT_NEAR(celsius, c.expected, 0.01);
         EXPECT_EQ(GetTemperature(nullptr, name.c_str()), CAMCORE_E_ARGUMENT);
     }

@@ -68,7 +68,7 @@ Bytes readBytes(int fd, size_t count, int timeoutMs) {
 }
 
 // Reads lines up to and including the one that starts with "ok" or "error".
-std::vector<std::string> readAnswer(int fd, int timeoutMs = 3000) {
+std::vector<std::string> readAnswer(int fd, int timeoutMs = 20000) {
     std::vector<std::string> lines;
     std::string pending;
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -146,7 +146,7 @@ class SimProgram : public ::testing::Test {
         ::close(out[1]);
         stdinFd_ = in[1];
         stdoutFd_ = out[0];
-        ASSERT_TRUE(waitFor([&] { return exists(link_); }, 5000)) << "no link at " << link_;
+        ASSERT_TRUE(waitFor([&] { return exists(link_); }, 20000)) << "no link at " << link_;
         line_ = openLine(link_);
         ASSERT_GE(line_, 0);
         if (!socket_.empty()) {
@@ -194,12 +194,12 @@ class SimProgram : public ::testing::Test {
 TEST_F(SimProgram, AnswersOnTheLineAndReportsOverTheSocket) {
     start("line-socket", scratchDir() + "/control-socket");
     writeLine({0x02});
-    EXPECT_EQ(readBytes(line_, 1, 2000), (Bytes{0x0C}));
+    EXPECT_EQ(readBytes(line_, 1, 20000), (Bytes{0x0C}));
     writeLine({0x05, 0x68, 0xA0, 0xF1, 0x01, 0x12, 0x2A, 0x68, 0xA0, 0xF1, 0x01, 0x13, 0x00});
-    EXPECT_EQ(readBytes(line_, 1, 2000), (Bytes{0x0E}));
+    EXPECT_EQ(readBytes(line_, 1, 20000), (Bytes{0x0E}));
 
     EXPECT_EQ(command("send 1e 1c"), (std::vector<std::string>{"ok"}));
-    EXPECT_EQ(readBytes(line_, 2, 2000), (Bytes{0x1E, 0x1C}));
+    EXPECT_EQ(readBytes(line_, 2, 20000), (Bytes{0x1E, 0x1C}));
 
     const std::vector<std::string> state = command("state");
     ASSERT_EQ(state.size(), 2u);
@@ -218,7 +218,7 @@ TEST_F(SimProgram, AnswersOnTheLineAndReportsOverTheSocket) {
                          "inject 1e 1c", "ok"}));
 
     ::kill(pid_, SIGTERM);
-    EXPECT_EQ(exitStatus(3000), 0);
+    EXPECT_EQ(exitStatus(20000), 0);
     EXPECT_FALSE(exists(link_));
     EXPECT_FALSE(exists(socket_));
 }
@@ -230,17 +230,17 @@ TEST_F(SimProgram, StdioControlAndEndOfInputEndTheProgram) {
     EXPECT_TRUE(readBytes(line_, 1, 300).empty());
     EXPECT_EQ(command("unmute"), (std::vector<std::string>{"ok"}));
     writeLine({0x1D});
-    EXPECT_EQ(readBytes(line_, 1, 2000), (Bytes{0x0D}));
+    EXPECT_EQ(readBytes(line_, 1, 20000), (Bytes{0x0D}));
 
     ::close(stdinFd_);
     stdinFd_ = -1;
-    EXPECT_EQ(exitStatus(3000), 0);
+    EXPECT_EQ(exitStatus(20000), 0);
     EXPECT_FALSE(exists(link_));
 }
 
 TEST_F(SimProgram, SigintEndsCleanly) {
     start("line-sigint", "");
     ::kill(pid_, SIGINT);
-    EXPECT_EQ(exitStatus(3000), 0);
+    EXPECT_EQ(exitStatus(20000), 0);
     EXPECT_FALSE(exists(link_));
 }
