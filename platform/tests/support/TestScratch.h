@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -41,14 +42,17 @@ inline std::string FreshFolder() {
 }
 
 // A new empty folder for the running test in memory (a tmpfs under
-// /dev/shm), ending without '/'; empty when there is none.
+// /dev/shm), ending without '/'; empty when there is none. /dev/shm is the
+// machine's: the name carries the scratch root's, so the same test of two
+// build trees running at once never shares a file.
 inline std::string FreshMemoryFolder() {
     struct statfs fs {};
     if (statfs("/dev/shm", &fs) != 0 || static_cast<uint64_t>(fs.f_type) != TMPFS_MAGIC) {
         return "";
     }
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("varnu.") + info->test_suite_name() + "." + info->name();
+    std::string name = "varnu." + std::to_string(std::hash<std::string>{}(ScratchRoot())) + "." +
+                       info->test_suite_name() + "." + info->name();
     for (char& c : name) {
         if (c == '/')
             c = '_';
