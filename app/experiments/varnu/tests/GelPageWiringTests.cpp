@@ -17,6 +17,7 @@
 #include "Varnu_FuncsFrame.h"
 #include "Varnu_ImageFrame.h"
 #include "Varnu_ToolsFrame.h"
+#include "camera/PreviewSurface.h"
 #include "camera/ZdqCameraCtrl.h"
 #include "controller/CI_MainControl.h"
 #include "database/AuditTrailDB.h"
@@ -213,6 +214,9 @@ TEST_F(GelPageWiringTest, APreviewWhoseSettingsCannotBeStoredIsToldAndRunsWithTh
     EXPECT_EQ(fileChecksum(ini), before);
     EXPECT_TRUE(image()->isPreviewing());
     EXPECT_EQ(find<QSpinBox>(settingsPanel(), "spinBox_Exposure")->value(), 300);
+    // The preview opens and programs the camera on a thread of its own; its
+    // frames come once that is done.
+    ASSERT_TRUE(waitFor([&] { return image()->previewSurface()->framesPainted() >= 1; }, 20000));
     int exposure = -1;
     EXPECT_EQ(s_control->zdqCameraCtrl->ZDQ_GetParam(0, ZDQ_EXPOSURE, &exposure), 1);
     EXPECT_EQ(exposure, 300);
