@@ -544,7 +544,14 @@ TEST_F(MainWindowTest, ExitSuspendsResetsAndReleasesTheCooledCamera) {
         const int length = camsim_journal(nullptr, 0);
         QByteArray calls(length + 1, '\0');
         camsim_journal(calls.data(), length + 1);
-        EXPECT_EQ(calls.left(length).toStdString(), c.calls);
+        calls.truncate(length);
+        // The blot page reads the temperature once a second until the exit:
+        // a reading may come before the question is answered, none among or
+        // after the exit's calls.
+        while (calls.startsWith("GetTemperature -> ")) {
+            calls.remove(0, calls.indexOf('\n') + 1);
+        }
+        EXPECT_EQ(calls.toStdString(), c.calls);
     }
     camsim_reset(nullptr);
 }
