@@ -379,6 +379,13 @@ TEST_F(ControllerTest, ExperimentTypeOfTheStationSelectsTheDevicePath) {
     EXPECT_EQ(s_control->expType, 0);
 }
 
+// How often the link has opened its port in the station's log. Until it
+// has, a fresh pty still cooks its input: it would take 0x11 and 0x13 as
+// flow control and hold the rest back as an unfinished line.
+int openedPorts(TestStation& station) {
+    return station.todaysLog().count(QStringLiteral("open serialport success."));
+}
+
 TEST_F(ControllerTest, SerialPortIsFoundByItsExactName) {
     TestStation station("controller-serial");
     int master = -1;
@@ -411,6 +418,7 @@ TEST_F(ControllerTest, SerialPortIsFoundByItsExactName) {
 
     station.setUserOption("comNum", path);
     ModalDriver driver;
+    const int opened = openedPorts(station);
     EXPECT_TRUE(s_control->initSerialPort());
     EXPECT_TRUE(s_control->serialConnected);
     EXPECT_TRUE(driver.messages().isEmpty());
@@ -419,6 +427,7 @@ TEST_F(ControllerTest, SerialPortIsFoundByItsExactName) {
     // The link runs: a status byte the controller sends reaches the pages
     // through the controller's signal, on the GUI thread.
     ASSERT_TRUE(s_control->serialPortThread->isRunning());
+    ASSERT_TRUE(waitFor([&] { return openedPorts(station) > opened; }, 10000));
     QSignalSpy spy(s_control, &CI_MainControl::changeBtnStaus);
     const char status[] = {0x0E, 0x11};
     ASSERT_EQ(::write(master, status, sizeof(status)), 2);
@@ -445,8 +454,10 @@ TEST_F(ControllerTest, AFloodedLineNeitherStallsNorGrowsAndLaterStatusesComeThro
     ASSERT_EQ(grantpt(master), 0);
     ASSERT_EQ(unlockpt(master), 0);
     station.setUserOption("comNum", QString::fromLocal8Bit(ptsname(master)));
+    const int opened = openedPorts(station);
     ASSERT_TRUE(s_control->initSerialPort());
     ASSERT_TRUE(s_control->serialPortThread->isRunning());
+    ASSERT_TRUE(waitFor([&] { return openedPorts(station) > opened; }, 10000));
     ASSERT_EQ(fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK), 0);
 
     QSignalSpy spy(s_control, &CI_MainControl::changeBtnStaus);
