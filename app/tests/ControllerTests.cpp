@@ -53,7 +53,11 @@ class ControllerTest : public testing::Test {
         s_station->writeMachineIni("320");
         s_control = CI_MainControl::getInstance();
     }
-    static void TearDownTestSuite() { qInstallMessageHandler(nullptr); }
+    static void TearDownTestSuite() {
+        qInstallMessageHandler(nullptr);
+        delete s_station;
+        s_station = nullptr;
+    }
 
     void SetUp() override { m_logMark = s_station->todaysLog().size(); }
     // What the log got since the test began.

@@ -55,7 +55,11 @@ class MainWindowTest : public testing::Test {
         s_control = CI_MainControl::getInstance();
         s_control->currentUser->userName = QStringLiteral("operator");
     }
-    static void TearDownTestSuite() { qInstallMessageHandler(nullptr); }
+    static void TearDownTestSuite() {
+        qInstallMessageHandler(nullptr);
+        delete s_station;
+        s_station = nullptr;
+    }
 
     void SetUp() override {
         s_station->setUserOption("LanguageID", 1);
