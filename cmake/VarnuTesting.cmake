@@ -29,6 +29,10 @@ function(varnu_add_test target)
   endif()
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
+  # The station's tests carry the label "station" (ctest -L station).
+  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "^${CMAKE_SOURCE_DIR}/app(/|$)")
+    set_tests_properties(${target} PROPERTIES LABELS station)
+  endif()
 
   # The same environment compiled into the executable, for runs without CTest.
   set(VARNU_TEST_TARGET ${target})
