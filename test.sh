@@ -34,11 +34,11 @@ status=0
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
    ctest -j "$jobs" --output-on-failure -LE station) || status=1
+# The station's tests: leaks fail the run too, but for the one-time
+# allocations of Qt, fontconfig and the station's controller that the
+# suppression file names.
 lsan_suppressions="$PWD/cmake/lsan-suppressions.txt"
-# The station's leaks are judged on whole stacks, so that the suppression
-# file names only the one-time allocations of Qt, fontconfig and the
-# station's controller.
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0 \
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
    LSAN_OPTIONS=suppressions="$lsan_suppressions" \
    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
    ctest -j "$jobs" --output-on-failure -L station) || status=1
