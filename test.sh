@@ -3,7 +3,7 @@
 # itself. Exit status: 0 when every test passed.
 #
 #   build/        the normal build (libraries, simulators, Varnu, benchmarks)
-#   build-asan/   libraries and simulators with AddressSanitizer and UBSan
+#   build-asan/   libraries, simulators and Varnu with AddressSanitizer and UBSan
 #   build-tsan/   the tests that run threads, with ThreadSanitizer
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -16,7 +16,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DVARNU_SANITIZE=ON -DVARNU_WITH_APP=OFF -DVARNU_WITH_BENCH=OFF
+  -DVARNU_SANITIZE=ON -DVARNU_WITH_APP=ON -DVARNU_WITH_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 
 # The tests that run threads of the SDK, the simulators and the portable
@@ -34,7 +34,15 @@ status=0
 (cd build && ctest -j "$jobs" --output-on-failure) || status=1
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-   ctest -j "$jobs" --output-on-failure) || status=1
+   ctest -j "$jobs" --output-on-failure -LE station) || status=1
+# The station's tests: leaks fail the run too, but for the one-time
+# allocations of Qt, fontconfig and the station's controller that the
+# suppression file names.
+lsan_suppressions="$PWD/cmake/lsan-suppressions.txt"
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+   LSAN_OPTIONS=suppressions="$lsan_suppressions" \
+   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+   ctest -j "$jobs" --output-on-failure -L station) || status=1
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 \
    ctest -j "$jobs" --output-on-failure -R "^($(IFS='|'; echo "${threaded_tests[*]}"))\$") || status=1
 exit $status

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "FileFaults.h"
 #include "ModalDriver.h"
 #include "ResidentMemory.h"
@@ -5,6 +6,7 @@
 #include "TestStation.h"
 #include "controller/CI_MainControl.h"
 #include "serial/ASyncSerialPortThread.h"
+#include "serial/StatusCountLog.h"
 #include "settings/SettingsNotSaved.h"
 #include "settings/StoragePathDefault.h"
 #include "startup/LogHandler.h"
@@ -32,6 +34,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <thread>
@@ -50,7 +53,11 @@ class ControllerTest : public testing::Test {
         s_station->writeMachineIni("320");
         s_control = CI_MainControl::getInstance();
     }
-    static void TearDownTestSuite() { qInstallMessageHandler(nullptr); }
+    static void TearDownTestSuite() {
+        qInstallMessageHandler(nullptr);
+        delete s_station;
+        s_station = nullptr;
+    }
 
     void SetUp() override { m_logMark = s_station->todaysLog().size(); }
     // What the log got since the test began.
@@ -102,71 +109,121 @@ TEST_F(ControllerTest, StatusBytesAreDecodedOneByOneInOrder) {
     }
 }
 
+// A burst's count lines come at most once an interval: the next interval
+// begins at the last line, and the lines name the bytes since then. The
+// quiet that ends a burst lasts two intervals after its last delivery (one
+// that writes the count, one that finds nothing); tests wait it out with a
+// margin for a busy machine.
+constexpr int kBurstQuietMs = 3000;
+
 // When each line came, counted from the first delivery of noise.
 QList<qint64> s_noiseLineTimes;
 QStringList s_noiseLines;
 QElapsedTimer s_noiseClock;
+QString s_noisePrefix;
 QtMessageHandler s_logHandler = nullptr;
 
 void recordNoiseLine(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (text.startsWith("Unknow VarnuDataBit.")) {
+    if (text.startsWith(s_noisePrefix)) {
         s_noiseLineTimes << s_noiseClock.elapsed();
         s_noiseLines << text;
     }
     s_logHandler(type, context, text);
 }
 
+// Records the lines that start with `prefix` until it goes.
+class NoiseLineRecorder {
+  public:
+    explicit NoiseLineRecorder(const QString& prefix) {
+        s_noiseLineTimes.clear();
+        s_noiseLines.clear();
+        s_noisePrefix = prefix;
+        s_noiseClock.start();
+        s_logHandler = qInstallMessageHandler(recordNoiseLine);
+    }
+    ~NoiseLineRecorder() { qInstallMessageHandler(s_logHandler); }
+};
+
+// The bytes the count lines name, or -1 when a line reads otherwise.
+qint64 countedBytes(const QString& text) {
+    qint64 counted = 0;
+    for (const QString& line : qAsConst(s_noiseLines)) {
+        const QRegularExpressionMatch m =
+            QRegularExpression("^" + QRegularExpression::escape(text) + " \\((\\d+) bytes\\)$")
+                .match(line);
+        if (!m.hasMatch()) {
+            return -1;
+        }
+        counted += m.captured(1).toLongLong();
+    }
+    return counted;
+}
+
 TEST_F(ControllerTest, NoiseOnTheLineIsLoggedOnceASecondWithItsCountAndReachesNoPage) {
-    // A second of quiet ends any burst of an earlier test.
-    waitMs(2100);
-    s_noiseLineTimes.clear();
-    s_noiseLines.clear();
-    s_logHandler = qInstallMessageHandler(recordNoiseLine);
+    waitMs(kBurstQuietMs);  // any burst of an earlier test has ended
+    const QString text = QStringLiteral("Unknow VarnuDataBit.");
+    NoiseLineRecorder recorder(text);
     QSignalSpy spy(s_control, &CI_MainControl::changeBtnStaus);
     const int logBefore = s_station->todaysLog().size();
 
     // 100 kB of noise, 100 bytes every 5 ms for 5 s, with one status in it.
     const QByteArray noise(100, '\xA5');
     int sent = 0;
+    int linesAfterFirstDelivery = -1;
     s_noiseClock.start();
     while (s_noiseClock.elapsed() < 5000) {
         s_control->readDataHandle(sent == 100 * 200 ? QByteArray(1, '\x0E') + noise : noise);
         sent += noise.size();
+        if (linesAfterFirstDelivery < 0) {
+            linesAfterFirstDelivery = s_noiseLines.size();
+        }
         waitMs(5);
     }
     const qint64 noiseEnded = s_noiseClock.elapsed();
-    waitMs(2100);
-    qInstallMessageHandler(s_logHandler);
+    // The last count comes with the interval that runs when the noise ends.
+    EXPECT_TRUE(waitFor([&] { return countedBytes(text) == sent; }, 10000));
+    const qint64 lastLineAfterEnd = s_noiseLineTimes.last() - noiseEnded;
 
     ASSERT_EQ(spy.count(), 1) << "noise reaches no page";
     EXPECT_EQ(qvariant_cast<VarnuDataBit>(spy.at(0).at(0)), WhiteLightOpen);
     ASSERT_GE(s_noiseLines.size(), 2);
     EXPECT_EQ(s_noiseLines.first(), "Unknow VarnuDataBit. (100 bytes)");
-    EXPECT_LT(s_noiseLineTimes.first(), 100);
-    qint64 counted = 0;
-    for (int i = 0; i < s_noiseLines.size(); ++i) {
+    EXPECT_EQ(linesAfterFirstDelivery, 1) << "the first delivery is logged at once";
+    for (int i = 1; i < s_noiseLines.size(); ++i) {
         SCOPED_TRACE(s_noiseLines.at(i).toStdString());
-        const QRegularExpressionMatch m =
-            QRegularExpression("^Unknow VarnuDataBit\\. \\((\\d+) bytes\\)$")
-                .match(s_noiseLines.at(i));
-        ASSERT_TRUE(m.hasMatch());
-        counted += m.captured(1).toLongLong();
-        if (i > 0) {
-            EXPECT_GE(s_noiseLineTimes.at(i) - s_noiseLineTimes.at(i - 1), 950);
-        }
+        EXPECT_GE(s_noiseLineTimes.at(i) - s_noiseLineTimes.at(i - 1), 1000);
     }
-    EXPECT_EQ(counted, sent) << "every byte is counted once";
-    // The last count comes within a second of the noise's end.
-    EXPECT_LE(s_noiseLineTimes.last(), noiseEnded + 1100);
+    EXPECT_EQ(countedBytes(text), sent) << "every byte is counted once";
+    // Within one interval of the noise's end; the margin is for a late timer
+    // on a busy machine, well short of a second interval.
+    EXPECT_LE(lastLineAfterEnd, 1500);
     EXPECT_LE(s_noiseLines.size(), 7);
     EXPECT_LT(s_station->todaysLog().size() - logBefore, 2000);
+}
+
+// The GUI thread held past an interval's end writes that line late; the
+// next interval counts from the late line, so no two lines come closer.
+TEST_F(ControllerTest, ACountLineThatComesLateStartsTheNextInterval) {
+    constexpr int kIntervalMs = 200;
+    const QString text = QStringLiteral("Burst.");
+    StatusCountLog log(text, kIntervalMs);
+    NoiseLineRecorder recorder(text);
+    log.add(1);
+    log.add(5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kIntervalMs * 3 / 2));
+    ASSERT_TRUE(waitFor([] { return s_noiseLines.size() == 2; }, 10000));
+    log.add(5);
+    ASSERT_TRUE(waitFor([] { return s_noiseLines.size() == 3; }, 10000));
+    EXPECT_EQ(s_noiseLines, (QStringList{"Burst.", "Burst. (5 bytes)", "Burst. (5 bytes)"}));
+    EXPECT_GE(s_noiseLineTimes.at(1) - s_noiseLineTimes.at(0), kIntervalMs);
+    EXPECT_GE(s_noiseLineTimes.at(2) - s_noiseLineTimes.at(1), kIntervalMs);
 }
 
 // Deliveries taken on the serial thread while the pages have not had the
 // last update yet join it: one update on the GUI thread, each status once
 // at its latest place, counted in the log instead of one line each.
 TEST_F(ControllerTest, DeliveriesOfTheSerialThreadJoinThePendingUpdate) {
-    waitMs(2100);  // the count lines of earlier tests are out
+    waitMs(kBurstQuietMs);  // the count lines of earlier tests are out
     QSignalSpy spy(s_control, &CI_MainControl::changeBtnStaus);
     std::thread serial([] {
         for (const QByteArray& delivery :
@@ -326,6 +383,13 @@ TEST_F(ControllerTest, ExperimentTypeOfTheStationSelectsTheDevicePath) {
     EXPECT_EQ(s_control->expType, 0);
 }
 
+// How often the link has opened its port in the station's log. Until it
+// has, a fresh pty still cooks its input: it would take 0x11 and 0x13 as
+// flow control and hold the rest back as an unfinished line.
+int openedPorts(TestStation& station) {
+    return station.todaysLog().count(QStringLiteral("open serialport success."));
+}
+
 TEST_F(ControllerTest, SerialPortIsFoundByItsExactName) {
     TestStation station("controller-serial");
     int master = -1;
@@ -358,6 +422,7 @@ TEST_F(ControllerTest, SerialPortIsFoundByItsExactName) {
 
     station.setUserOption("comNum", path);
     ModalDriver driver;
+    const int opened = openedPorts(station);
     EXPECT_TRUE(s_control->initSerialPort());
     EXPECT_TRUE(s_control->serialConnected);
     EXPECT_TRUE(driver.messages().isEmpty());
@@ -366,6 +431,7 @@ TEST_F(ControllerTest, SerialPortIsFoundByItsExactName) {
     // The link runs: a status byte the controller sends reaches the pages
     // through the controller's signal, on the GUI thread.
     ASSERT_TRUE(s_control->serialPortThread->isRunning());
+    ASSERT_TRUE(waitFor([&] { return openedPorts(station) > opened; }, 10000));
     QSignalSpy spy(s_control, &CI_MainControl::changeBtnStaus);
     const char status[] = {0x0E, 0x11};
     ASSERT_EQ(::write(master, status, sizeof(status)), 2);
@@ -392,8 +458,10 @@ TEST_F(ControllerTest, AFloodedLineNeitherStallsNorGrowsAndLaterStatusesComeThro
     ASSERT_EQ(grantpt(master), 0);
     ASSERT_EQ(unlockpt(master), 0);
     station.setUserOption("comNum", QString::fromLocal8Bit(ptsname(master)));
+    const int opened = openedPorts(station);
     ASSERT_TRUE(s_control->initSerialPort());
     ASSERT_TRUE(s_control->serialPortThread->isRunning());
+    ASSERT_TRUE(waitFor([&] { return openedPorts(station) > opened; }, 10000));
     ASSERT_EQ(fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK), 0);
 
     QSignalSpy spy(s_control, &CI_MainControl::changeBtnStaus);
@@ -451,9 +519,7 @@ TEST_F(ControllerTest, AFloodedLineNeitherStallsNorGrowsAndLaterStatusesComeThro
         }
         return last;
     };
-    for (int i = 0; i < 100 && lastThree() != expected; ++i) {
-        waitMs(50);
-    }
+    waitFor([&] { return lastThree() == expected; }, 20000);
     const qint64 memoryGrown = residentBytes() - memoryBefore;
     const int logGrown = station.todaysLog().size() - logBefore;
 

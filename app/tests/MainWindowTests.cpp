@@ -55,7 +55,11 @@ class MainWindowTest : public testing::Test {
         s_control = CI_MainControl::getInstance();
         s_control->currentUser->userName = QStringLiteral("operator");
     }
-    static void TearDownTestSuite() { qInstallMessageHandler(nullptr); }
+    static void TearDownTestSuite() {
+        qInstallMessageHandler(nullptr);
+        delete s_station;
+        s_station = nullptr;
+    }
 
     void SetUp() override {
         s_station->setUserOption("LanguageID", 1);
@@ -544,7 +548,14 @@ TEST_F(MainWindowTest, ExitSuspendsResetsAndReleasesTheCooledCamera) {
         const int length = camsim_journal(nullptr, 0);
         QByteArray calls(length + 1, '\0');
         camsim_journal(calls.data(), length + 1);
-        EXPECT_EQ(calls.left(length).toStdString(), c.calls);
+        calls.truncate(length);
+        // The blot page reads the temperature once a second until the exit:
+        // a reading may come before the question is answered, none among or
+        // after the exit's calls.
+        while (calls.startsWith("GetTemperature -> ")) {
+            calls.remove(0, calls.indexOf('\n') + 1);
+        }
+        EXPECT_EQ(calls.toStdString(), c.calls);
     }
     camsim_reset(nullptr);
 }

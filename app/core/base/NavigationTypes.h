@@ -4,8 +4,10 @@
 // are connected by their signature text, so signals and slots spell these
 // type names exactly.
 
-// The main pages of the body, chosen by the head bar.
-enum PageType { HomePage = 0, ReportPage, SystemPage, AuditTrailPage };
+// The main pages of the body, chosen by the head bar. Its fixed underlying
+// type makes every int a value of it: a wrong number travels through the
+// signal to the body's check, which ends the program.
+enum PageType : int { HomePage = 0, ReportPage, SystemPage, AuditTrailPage };
 
 // The frames of the home page's stack.
 enum FrameID {

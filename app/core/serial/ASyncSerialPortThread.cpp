@@ -94,6 +94,9 @@ void ASyncSerialPortThread::openPort(QString portName, QSerialPort::BaudRate bau
     {
         QMutexLocker locker(&m_lock);
         m_state = LinkState::Idle;
+        // Written while no port was asked for: no command for this line (a
+        // lens drive long given up would start on it).
+        m_pending.clear();
     }
     start(QThread::InheritPriority);
 }

@@ -67,7 +67,10 @@ void SQ_ChartFrame::initChart() {
     chart->createDefaultAxes();
     chart->setBackgroundVisible(false);
     chart->legend()->hide();
+    // The view gives up the chart it made for itself without deleting it.
+    QChart* made = ui->graphicsView_Chart->chart();
     ui->graphicsView_Chart->setChart(chart);
+    delete made;
     ui->graphicsView_Chart->setRenderHint(QPainter::Antialiasing);
 }
 

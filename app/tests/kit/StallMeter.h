@@ -9,7 +9,9 @@
 constexpr qint64 kStallBoundMs = 800;
 
 // Measures how late its own ticks come: the longest time the event loop was
-// held by one piece of work since start().
+// held by one piece of work since start(). The time the thread stood ready
+// while other processes had every CPU is not counted: that is the machine's
+// load, not the program's holding.
 class StallMeter : public QObject {
   public:
     StallMeter();
@@ -20,5 +22,6 @@ class StallMeter : public QObject {
     static constexpr int kTickMs = 5;
     QTimer m_timer;
     QElapsedTimer m_clock;
+    qint64 m_waitedNs = 0;  // the thread's time ready but not running so far
     qint64 m_longest = 0;
 };

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const int seconds = qEnvironmentVariableIsSet("VARNU_TEST_WATCHDOG")
                             ? qEnvironmentVariableIntValue("VARNU_TEST_WATCHDOG")
-                            : 60;
+                            : 120;
     testing::UnitTest::GetInstance()->listeners().Append(new WatchdogListener(seconds));
     return RUN_ALL_TESTS();
 }

@@ -213,6 +213,17 @@ TEST_F(SerialLinkTest, ClosedLinkReleasesEchoAtOnceAndCanBeOpenedAgain) {
     EXPECT_EQ(received().toHex(), "05");
 }
 
+// Bytes written before any port was asked for belong to no line: the open
+// does not send them.
+TEST_F(SerialLinkTest, WritesFromBeforeTheOpenAreNotSentOnTheLine) {
+    link->writeData(QByteArray(1, DarkroomCommand::FocusOut));
+    open();
+    link->writeData(QByteArray(1, 0x05));
+    ASSERT_TRUE(waitUntil([&] { return received().size() >= 1; }, 3000));
+    EXPECT_EQ(received().toHex(), "05");
+    EXPECT_EQ(sim->state("motion"), "none");
+}
+
 TEST(SerialLinkOpen, PortThatCannotBeOpenedEndsTheThread) {
     ASyncSerialPortThread link;
     QList<Serial_ErrorCode> errors;

@@ -17,6 +17,7 @@
 #include "Varnu_FuncsFrame.h"
 #include "Varnu_ImageFrame.h"
 #include "Varnu_ToolsFrame.h"
+#include "camera/PreviewSurface.h"
 #include "camera/ZdqCameraCtrl.h"
 #include "controller/CI_MainControl.h"
 #include "database/AuditTrailDB.h"
@@ -204,7 +205,6 @@ TEST_F(GelPageWiringTest, APreviewWhoseSettingsCannotBeStoredIsToldAndRunsWithTh
         makeWritable(ini);
         GTEST_SKIP() << "this file system cannot make a file unwritable";
     }
-    QSignalSpy running(s_control->zdqCameraCtrl, &ZdqCameraCtrl::exposureRangeFound);
     ModalDriver driver;
     driver.answerMessageBox(QMessageBox::Ok);
     click(capturePanel(), "pushButton_Preview");
@@ -214,8 +214,9 @@ TEST_F(GelPageWiringTest, APreviewWhoseSettingsCannotBeStoredIsToldAndRunsWithTh
     EXPECT_EQ(fileChecksum(ini), before);
     EXPECT_TRUE(image()->isPreviewing());
     EXPECT_EQ(find<QSpinBox>(settingsPanel(), "spinBox_Exposure")->value(), 300);
-    // The preview programs the camera on its own thread, then runs.
-    ASSERT_TRUE(waitFor([&] { return running.count() > 0; }, 10000));
+    // The preview opens and programs the camera on a thread of its own; its
+    // frames come once that is done.
+    ASSERT_TRUE(waitFor([&] { return image()->previewSurface()->framesPainted() >= 1; }, 20000));
     int exposure = -1;
     EXPECT_EQ(s_control->zdqCameraCtrl->ZDQ_GetParam(0, ZDQ_EXPOSURE, &exposure), 1);
     EXPECT_EQ(exposure, 300);

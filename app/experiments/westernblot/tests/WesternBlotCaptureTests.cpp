@@ -81,7 +81,10 @@ TEST_F(WesternBlotCaptureTest, EstimateThenSingleCaptureWithMarker) {
     darkroom().command(QStringLiteral("clear"));
 
     QSignalSpy estimates(image(), &WesternBlot_ImageFrame::sig_UpdateAutoExpTime);
-    child<QPushButton>(single, "pushButton_AutoTime")->click();  // returns once its dialog closed
+    // The estimate runs once the preview's loops have ended: within the
+    // click, unless a busy machine keeps them a little longer.
+    child<QPushButton>(single, "pushButton_AutoTime")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !estimates.isEmpty(); }, 20000));
     ASSERT_EQ(estimates.count(), 1);
     const int estimate = estimates.first().first().toInt();
     EXPECT_GT(estimate, 0);
@@ -208,8 +211,11 @@ TEST_F(WesternBlotCaptureTest, EstimateAndCaptureWaitForASlowPreviewStopWithoutH
         ModalDriver driver;
         driver.answerMessageBox();
         camsim_fail("SuspendDevice", -1, -1);
+        // The preview loops read (a loaded machine may be slow to start
+        // them); then a read under way delivers its frame, the next stalls.
+        const int reading = camsim_frames_grabbed();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return camsim_frames_grabbed() > reading; }, 20000));
         camsim_stall_reads(1);
-        // A read under way delivers its frame; the next one stalls.
         const int grabbed = camsim_frames_grabbed();
         static_cast<void>(QTest::qWaitFor([&] { return camsim_frames_grabbed() > grabbed; }, 1000));
         const int readEndsMs =
@@ -269,6 +275,8 @@ TEST_F(WesternBlotCaptureTest, AnAutoCaptureLeftUnfinishedDoesNotCaptureAfterThe
     ModalDriver driver;
     driver.answerMessageBox();
     camsim_fail("SuspendDevice", -1, -1);
+    const int reading = camsim_frames_grabbed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return camsim_frames_grabbed() > reading; }, 20000));
     camsim_stall_reads(1);
     const int grabbed = camsim_frames_grabbed();
     static_cast<void>(QTest::qWaitFor([&] { return camsim_frames_grabbed() > grabbed; }, 1000));

@@ -137,6 +137,8 @@ TEST_F(WesternBlotPanelTest, HistogramRangeEditing) {
     BlotSingleCaptureFrame* single = singlePanelOf(page.get());
     const auto stretches = stretchesOf(single);
     child<QPushButton>(single, "pushButton_Capture")->click();
+    // The capture runs once the preview's loops have ended.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !camera()->frameList.isEmpty(); }, 20000));
     ASSERT_EQ(camera()->frameList.size(), 1);
     const BlotHistogramRange::Range automatic =
         BlotHistogramRange::autoRange(camera()->getRawHistogram(0));
@@ -455,6 +457,8 @@ TEST_F(WesternBlotPanelTest, MergeShowsThePictureWithThePagesRange) {
     enterPage();
     BlotSingleCaptureFrame* single = singlePanelOf(page.get());
     child<QPushButton>(single, "pushButton_Capture")->click();
+    // The capture runs once the preview's loops have ended.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !camera()->frameList.isEmpty(); }, 20000));
     ASSERT_EQ(camera()->frameList.size(), 1);
     const BlotHistogramRange::Range automatic =
         BlotHistogramRange::autoRange(camera()->getRawHistogram(0));
