@@ -83,6 +83,9 @@ CAMCORE_API void camsim_fail(const char* function, int count, int code);
  * is lifted, the sensor is suspended or the library ends. */
 CAMCORE_API void camsim_stall_reads(int stalled);
 
+/* Reads of GetRawData waiting in the stall now (their exposure is over). */
+CAMCORE_API int camsim_reads_stalled(void);
+
 /* The blot light as the shared world would report it; overrides the world
  * file until camsim_reset. -1 returns to the world file. */
 CAMCORE_API void camsim_set_blot_light(int on);

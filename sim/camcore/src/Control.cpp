@@ -46,6 +46,10 @@ int camsim_frames_grabbed(void) {
     return Simulator::instance().framesGrabbed();
 }
 
+int camsim_reads_stalled(void) {
+    return Simulator::instance().readsStalled();
+}
+
 int camsim_frames_decoded(void) {
     return Simulator::instance().framesDecoded();
 }

@@ -361,7 +361,11 @@ int Simulator::readFrame(void* buffer, int size) {
                           std::chrono::microseconds(static_cast<int64_t>(waitMs * 1000.0));
     const auto interrupted = [&] { return m_generation != generation; };
     m_changed.wait_until(lock, deadline, interrupted);
-    m_changed.wait(lock, [&] { return interrupted() || !m_stalled; });
+    if (m_stalled) {
+        ++m_readsStalled;
+        m_changed.wait(lock, [&] { return interrupted() || !m_stalled; });
+        --m_readsStalled;
+    }
     if (interrupted()) {
         return m_running ? CAMCORE_E_DEVICE : CAMCORE_E_NOT_RUNNING;
     }
@@ -503,6 +507,11 @@ void Simulator::clearJournal() {
 int Simulator::framesGrabbed() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_grabbed;
+}
+
+int Simulator::readsStalled() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_readsStalled;
 }
 
 int Simulator::framesDecoded() {

@@ -76,6 +76,7 @@ class Simulator {
     std::string journalText();
     void clearJournal();
     int framesGrabbed();
+    int readsStalled();
     int framesDecoded();
     unsigned lastDecodedFrame();
     int frameExposures(float* exposures, int* gains, int capacity);
@@ -118,6 +119,8 @@ class Simulator {
 
     uint32_t m_frameNumber = 0;
     int m_grabbed = 0;
+    // Reads of GetRawData waiting in the stall now.
+    int m_readsStalled = 0;
     int m_decoded = 0;
     unsigned m_lastDecoded = 0;
     std::deque<std::pair<float, int>> m_frameExposures;

@@ -379,12 +379,18 @@ TEST_F(CamCoreTest, ReadsFailWhileSuspendedAndAStalledReadEndsOnSuspend) {
 
     camsim_stall_reads(1);
     int result = 1;
+    EXPECT_EQ(camsim_reads_stalled(), 0);
     std::thread reader([&] { result = GetRawData(raw.data(), rawSize, name.c_str()); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (camsim_reads_stalled() == 0 && std::chrono::steady_clock::now() < bound) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(camsim_reads_stalled(), 1);
     EXPECT_EQ(camsim_frames_grabbed(), 0);
     ASSERT_EQ(SuspendDevice(name.c_str()), 0);
     reader.join();
     EXPECT_EQ(result, CAMCORE_E_NOT_RUNNING);
+    EXPECT_EQ(camsim_reads_stalled(), 0);
 
     // Lifting the stall delivers the frame.
     ASSERT_EQ(ResumeDevice(name.c_str()), 0);

@@ -747,11 +747,12 @@ TEST_F(GelPageTest, CameraThatCannotServeIsToldAndRefusedAtOnce) {
 // average was measured. Sharp at the far end the sharpness never drops: the
 // search ends when the inward drive has run as long as the outward one, with
 // the lens at the end. The exposures leave the gel's bands unclipped (clipped
-// bands spread by the blur raise the measure away from the focus). The short
-// exposures run with the lens four times as fast and the focus thread's
-// waits a quarter as long; the station's first-start settings (300 ms) run at
-// the lens's own speed, from the three starts a user meets, with the event
-// loop never held.
+// bands spread by the blur raise the measure away from the focus). The lens
+// moves at its own speed, as a user meets it: sped up, how far the end lies
+// from the sharp position depends on how soon the frames follow the lens,
+// which the machine's load decides. The station's first-start settings
+// (300 ms) run from the three starts a user meets. The event loop is never
+// held.
 TEST_F(GelPageTest, AutomaticFocusEndsAtTheSharpPosition) {
     const QString world = station().filePath(QStringLiteral("world.txt"));
     struct Case {
@@ -760,92 +761,69 @@ TEST_F(GelPageTest, AutomaticFocusEndsAtTheSharpPosition) {
         double sharp;
         bool drivenBack;
     };
-    struct Run {
-        int timeScale;
-        // Lens units the end may lie from the sharp position. Four times as
-        // fast, the lens travels four times as far between two frames and
-        // while a command waits for its pass of the serial line (150 units
-        // are under 40 at its own speed).
-        double tolerance;
-        std::vector<Case> cases;
-    };
-    const Run runs[] = {
-        {4,
-         150,
-         {{40, 500, 300, true},
-          {100, 100, 300, true},
-          {40, 900, 600, true},
-          {70, 200, 450, true},
-          {40, 500, 1000, false}}},
-        {1, 50, {{300, 100, 300, true}, {300, 500, 300, true}, {300, 900, 300, true}}},
-    };
-    std::printf("%-6s %-9s %-6s %-6s %-8s %9s\n", "scale", "exposure", "start", "sharp", "end",
-                "stall ms");
-    for (const Run& run : runs) {
-        DarkroomSimProcess sim(QStringLiteral("gel-af-%1").arg(run.timeScale));
-        ASSERT_TRUE(sim.start({QStringLiteral("--world"), world, QStringLiteral("--time-scale"),
-                               QString::number(run.timeScale)}));
-        control->ConnectToPort(sim.linkPath());
-        for (const Case& c : run.cases) {
-            SCOPED_TRACE(QStringLiteral("exposure %1 ms, start %2, sharp %3, time scale %4")
-                             .arg(c.nExposureMs)
-                             .arg(c.start)
-                             .arg(c.sharp)
-                             .arg(run.timeScale)
-                             .toStdString());
-            control->camOpt.zdqCurrentCamSet.Exposure = c.nExposureMs;
-            EXPECT_TRUE(control->camOpt.saveZdqCurrentCamSet());
-            sim.command(QStringLiteral("lens focus %1").arg(c.start));
-            sim.command(QStringLiteral("clear"));
-            const QString config = station().filePath(QStringLiteral("usbcam.ini"));
-            {
-                QFile file(config);
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                QTextStream(&file)
-                    << "[camera0]\ndevice_type = 1\nscene = gel\ntiming = realtime\n"
-                    << "world_file = " << world << "\nsharp_focus = " << c.sharp << "\n";
-            }
-            ASSERT_EQ(mlsim_load_config(config.toLocal8Bit().constData()), 1);
-            ASSERT_TRUE(waitFor([&] { return QFile::exists(world); }, 5000));
-            openPage();
-            image()->setAutoFocusTimeScale(1.0 / run.timeScale);
-            QSignalSpy closed(image(), &Varnu_ImageFrame::destroyAFDialog);
-            StallMeter meter;
-            meter.start();
-            image()->autoFocusClickHandle();
-            ASSERT_TRUE(waitFor([&] { return closed.count() == 1; }, 60000));
-            const qint64 stall = meter.longestStallMs();
-            ASSERT_TRUE(waitFor(
-                [&] { return sim.state(QStringLiteral("motion")) == QStringLiteral("none"); },
-                5000));
-
-            // The page's capture panel asks for the power status when it is
-            // built; everything else on the line is the focus search's: out,
-            // stop, in, and on a drop stop, back out, stop.
-            QByteArray lens;
-            for (const SimJournalEntry& entry : sim.journal()) {
-                if (entry.kind == QStringLiteral("raw") && entry.bytes != QByteArray(1, '\x1D')) {
-                    lens += entry.bytes;
-                }
-            }
-            EXPECT_EQ(lens.toHex(' '),
-                      c.drivenBack ? QByteArray("09 14 08 14 09 14") : QByteArray("09 14 08 14"));
-            const double end = sim.state(QStringLiteral("focus")).toDouble();
-            std::printf("%-6d %-9d %-6.0f %-6.0f %-8.1f %9lld\n", run.timeScale, c.nExposureMs,
-                        c.start, c.sharp, end, static_cast<long long>(stall));
-            EXPECT_NEAR(end, c.sharp, run.tolerance);
-            if (run.timeScale == 1) {
-                EXPECT_LT(stall, kStallBoundMs);
-            }
-            page.reset();
-            control->zdqCameraCtrl->ZDQ_UnInit();
-            mlsim_unplug_all();
+    // Lens units the end may lie from the sharp position (150 units a
+    // second: under 40 between two frames and while a command waits for its
+    // pass of the serial line).
+    constexpr double kTolerance = 50;
+    const Case cases[] = {{40, 500, 300, true},  {100, 100, 300, true},  {40, 900, 600, true},
+                          {70, 200, 450, true},  {40, 500, 1000, false}, {300, 100, 300, true},
+                          {300, 500, 300, true}, {300, 900, 300, true}};
+    std::printf("%-9s %-6s %-6s %-8s %9s\n", "exposure", "start", "sharp", "end", "stall ms");
+    DarkroomSimProcess sim(QStringLiteral("gel-af"));
+    ASSERT_TRUE(sim.start({QStringLiteral("--world"), world}));
+    control->ConnectToPort(sim.linkPath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("exposure %1 ms, start %2, sharp %3")
+                         .arg(c.nExposureMs)
+                         .arg(c.start)
+                         .arg(c.sharp)
+                         .toStdString());
+        control->camOpt.zdqCurrentCamSet.Exposure = c.nExposureMs;
+        EXPECT_TRUE(control->camOpt.saveZdqCurrentCamSet());
+        sim.command(QStringLiteral("lens focus %1").arg(c.start));
+        sim.command(QStringLiteral("clear"));
+        const QString config = station().filePath(QStringLiteral("usbcam.ini"));
+        {
+            QFile file(config);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            QTextStream(&file) << "[camera0]\ndevice_type = 1\nscene = gel\ntiming = realtime\n"
+                               << "world_file = " << world << "\nsharp_focus = " << c.sharp << "\n";
         }
-        // The next run's simulator has a link of its own.
-        control->serialPortThread->closePort();
-        EXPECT_TRUE(control->serialPortThread->wait(5000));
-        EXPECT_TRUE(sim.stop());
+        ASSERT_EQ(mlsim_load_config(config.toLocal8Bit().constData()), 1);
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(world); }, 5000));
+        openPage();
+        QSignalSpy closed(image(), &Varnu_ImageFrame::destroyAFDialog);
+        StallMeter meter;
+        meter.start();
+        image()->autoFocusClickHandle();
+        ASSERT_TRUE(waitFor([&] { return closed.count() == 1; }, 60000));
+        const qint64 stall = meter.longestStallMs();
+        ASSERT_TRUE(waitFor(
+            [&] { return sim.state(QStringLiteral("motion")) == QStringLiteral("none"); }, 5000));
+
+        // The page's capture panel asks for the power status when it is
+        // built; everything else on the line is the focus search's: out,
+        // stop, in, and on a drop stop, back out, stop.
+        QByteArray lens;
+        for (const SimJournalEntry& entry : sim.journal()) {
+            if (entry.kind == QStringLiteral("raw") && entry.bytes != QByteArray(1, '\x1D')) {
+                lens += entry.bytes;
+            }
+        }
+        EXPECT_EQ(lens.toHex(' '),
+                  c.drivenBack ? QByteArray("09 14 08 14 09 14") : QByteArray("09 14 08 14"));
+        const double end = sim.state(QStringLiteral("focus")).toDouble();
+        std::printf("%-9d %-6.0f %-6.0f %-8.1f %9lld\n", c.nExposureMs, c.start, c.sharp, end,
+                    static_cast<long long>(stall));
+        EXPECT_NEAR(end, c.sharp, kTolerance);
+        EXPECT_LT(stall, kStallBoundMs);
+        page.reset();
+        control->zdqCameraCtrl->ZDQ_UnInit();
+        mlsim_unplug_all();
     }
+    control->serialPortThread->closePort();
+    EXPECT_TRUE(control->serialPortThread->wait(5000));
+    EXPECT_TRUE(sim.stop());
 }
 
 TEST_F(GelPageTest, ReportTakesThePictureOfTheDailyNumberAndTellsWhenItCannotOpen) {

@@ -211,13 +211,10 @@ TEST_F(WesternBlotCaptureTest, EstimateAndCaptureWaitForASlowPreviewStopWithoutH
         ModalDriver driver;
         driver.answerMessageBox();
         camsim_fail("SuspendDevice", -1, -1);
-        // The preview loops read (a loaded machine may be slow to start
-        // them); then a read under way delivers its frame, the next stalls.
-        const int reading = camsim_frames_grabbed();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return camsim_frames_grabbed() > reading; }, 20000));
+        // A read under way delivers its frame; the next one stalls (a loaded
+        // machine may be slow to start the preview loops).
         camsim_stall_reads(1);
-        const int grabbed = camsim_frames_grabbed();
-        static_cast<void>(QTest::qWaitFor([&] { return camsim_frames_grabbed() > grabbed; }, 1000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return camsim_reads_stalled() > 0; }, 20000));
         const int readEndsMs =
             c.outcome == Outcome::Message ? WesternBlot_ImageFrame::kStopBoundMs + 1000 : 1500;
         QTimer::singleShot(readEndsMs, [] { camsim_stall_reads(0); });
@@ -275,11 +272,8 @@ TEST_F(WesternBlotCaptureTest, AnAutoCaptureLeftUnfinishedDoesNotCaptureAfterThe
     ModalDriver driver;
     driver.answerMessageBox();
     camsim_fail("SuspendDevice", -1, -1);
-    const int reading = camsim_frames_grabbed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return camsim_frames_grabbed() > reading; }, 20000));
     camsim_stall_reads(1);
-    const int grabbed = camsim_frames_grabbed();
-    static_cast<void>(QTest::qWaitFor([&] { return camsim_frames_grabbed() > grabbed; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return camsim_reads_stalled() > 0; }, 20000));
     child<QPushButton>(single, "pushButton_AutoCap")->click();
     page->exitExperimentFrameHandle();
     camsim_stall_reads(0);
