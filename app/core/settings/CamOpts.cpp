@@ -169,6 +169,11 @@ bool CamOpts::saveZdqDefaultCamSet() {
 bool CamOpts::saveZdqCurrentCamSet() {
     return saveRange(ZdqCurrent_Resolution, ZdqCurrent_SignalAccOpen);
 }
+bool CamOpts::saveZdqCurrentCamSet(const ZdqCamSet& set) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    zdqCurrentCamSet = set;
+    return saveZdqCurrentCamSet();
+}
 bool CamOpts::saveTucsenDefaultCamSet() {
     return saveRange(TucsenDefault_Resolution, TucsenDefault_Depth);
 }

@@ -112,6 +112,10 @@ class CamOpts : public QObject {
     // cannot be written, logged) not at all and false.
     [[nodiscard]] bool saveZdqDefaultCamSet();
     [[nodiscard]] bool saveZdqCurrentCamSet();
+    // Makes `set` the current set and stores it, in one turn with the loads
+    // of other threads (a preview thread reloads the set as it starts), so a
+    // load between the two cannot put the file's older set in its place.
+    [[nodiscard]] bool saveZdqCurrentCamSet(const ZdqCamSet& set);
     [[nodiscard]] bool saveTucsenDefaultCamSet();
     [[nodiscard]] bool saveTucsenCurrentCamSet();
     // Writes the fields of the numbers `first` to `last` whose keys the file

@@ -164,10 +164,10 @@ void VarnuCamSetFrame::loadConFromUi(int& resolution, int& exposure, int& gain, 
 }
 
 bool VarnuCamSetFrame::storeUiAsCurrent() {
-    ZdqCamSet& set = mainControl->camOpt.zdqCurrentCamSet;
+    ZdqCamSet set;
     loadConFromUi(set.Resolution, set.Exposure, set.Gain, set.BrightNess, set.Contrast, set.Gamma,
                   set.Mirror, set.Flip, set.SignalAccNum, set.SignalAccOpen);
-    return mainControl->camOpt.saveZdqCurrentCamSet();
+    return mainControl->camOpt.saveZdqCurrentCamSet(set);
 }
 
 void VarnuCamSetFrame::tellNotStored() {
@@ -243,8 +243,7 @@ void VarnuCamSetFrame::on_pushButton_Reset_clicked() {
     CamOpts& options = mainControl->camOpt;
     options.loadZdqDefaultCamSet();
     setSetToUi(options.zdqDefaultCamSet);
-    options.zdqCurrentCamSet = options.zdqDefaultCamSet;
-    if (!options.saveZdqCurrentCamSet()) {
+    if (!options.saveZdqCurrentCamSet(options.zdqDefaultCamSet)) {
         tellNotStored();
         return;
     }

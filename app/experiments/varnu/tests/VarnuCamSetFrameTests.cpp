@@ -38,6 +38,9 @@
 #include <QTest>
 #include <QTranslator>
 
+#include <atomic>
+#include <thread>
+
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -151,6 +154,35 @@ class VarnuCamSetFrameTest : public testing::Test {
 
 TestStation* VarnuCamSetFrameTest::s_station = nullptr;
 CI_MainControl* VarnuCamSetFrameTest::s_control = nullptr;
+
+// A preview thread reloads the current set as it starts, while the user may
+// already store new values for the next preview: no store is lost to such a
+// load (a load between taking the controls and writing the file put the
+// file's older set back, and that was written).
+TEST_F(VarnuCamSetFrameTest, AStoreBeforeAPreviewIsNotUndoneByAPreviewThreadsLoad) {
+    build();
+    std::atomic<bool> stop{false};
+    std::thread previewStarts([&] {
+        while (!stop) {
+            s_control->camOpt.loadZdqCurrentCamSet();
+        }
+    });
+    int lost = 0;
+    for (int gamma = -9; gamma <= 9; ++gamma) {
+        for (int round = 0; round < 10; ++round) {
+            spin("spinBox_Gamma")->setValue(gamma);
+            spin("spinBox_Gain")->setValue(1 + (round + gamma + 9) % 30);
+            m_panel->saveParaHandle();
+            const ZdqCamSet file = fileSet();
+            if (file.Gamma != gamma || file.Gain != spin("spinBox_Gain")->value()) {
+                ++lost;
+            }
+        }
+    }
+    stop = true;
+    previewStarts.join();
+    EXPECT_EQ(lost, 0);
+}
 
 TEST_F(VarnuCamSetFrameTest, ResolutionItemsAndExposureRangeFollowTheModel) {
     struct ModelCase {
