@@ -697,7 +697,10 @@ TEST(ClosedDeviceTest, CallsThatNeedTheCameraGiveDeviceClosedUntilItIsOpenedAgai
 // between rounds.
 
 // The longest any call may take, a capture of the longest exposure and
-// time-out the storm sets included. The sanitizers run the SDK several times
+// time-out the storm sets included (the cameras start each round with that
+// time-out: with the one of an opened camera, 5 s, reads that take turns in
+// trigger mode wait two of them, and a call that waits for a reading
+// capture two time-outs and a second). The sanitizers run the SDK several times
 // slower (and the library's threads compete with their bookkeeping, more so
 // beside a parallel build): there the bound is five times as long; they are
 // run for what they find in memory and between threads, and a hang is a
@@ -711,6 +714,8 @@ constexpr auto kLongestWait = std::chrono::seconds(10 * kSlowdown);
 // A call that has not come back after this hangs (within the bound of a
 // child's run).
 constexpr auto kCallHang = std::chrono::seconds(80);
+// The longest capture time-out the table's calls set.
+constexpr int kStormTimeOutMs = 1000;
 constexpr auto kRound = std::chrono::milliseconds(2500);
 constexpr int kStormThreads = 3;
 
@@ -777,6 +782,7 @@ int OpenStormCameras(const StormMode& mode, size_t& nFrameBytes) {
             size_t{static_cast<unsigned>(nWidth * nHeight)} * 4u * 2u * 2u + (1u << 20));
         ZDQ_CaptureSetFieldOfView(i, 0, 0, 320, 240, 0, 0);
         ZDQ_PreviewSetFieldOfView(i, 0, 0, 160, 120, 0, 0);
+        ZDQ_CaptureSetTimeOut(i, kStormTimeOutMs);
     }
     return 0;
 }
