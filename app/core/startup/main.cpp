@@ -1,6 +1,7 @@
 // Entry point of the station program: brings the program up in a fixed order
-// (log handler, application, single instance, controller, language, machine
-// model and devices, login, main window) and runs the event loop.
+// (log handler, application, single instance and station lock, start-up
+// cleanups, controller, language, machine model and devices, login, main
+// window) and runs the event loop.
 
 #include "ReportWordProcessor.h"
 #include "base/StationDir.h"
@@ -19,6 +20,7 @@
 #include "startup/DamagedStoreBox.h"
 #include "startup/LogHandler.h"
 #include "startup/SingleInstance.h"
+#include "startup/StationLock.h"
 #include "startup/TemporaryFileJournal.h"
 #include "style/StyleSheet.h"
 
@@ -27,6 +29,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QtDebug>
 
 namespace {
@@ -96,6 +99,21 @@ int main(int argc, char* argv[]) {
 
     if (!checkSingleInstance()) {
         qDebug() << "program already start.";
+        return -1;
+    }
+    // One program per station folder, whatever session, user or environment
+    // it was started from; every cleanup below assumes no other program
+    // works in the folder.
+    const StationLockResult stationLock = takeStationLock();
+    if (stationLock.state == StationLockState::InUse) {
+        qDebug() << "program already start.";
+        return -1;
+    }
+    if (stationLock.state == StationLockState::Failed) {
+        qCritical().noquote()
+            << QStringLiteral("The station folder cannot be used: %1.").arg(stationLock.reason);
+        QMessageBox::critical(nullptr, QStringLiteral("Varnu"),
+                              stationLockFailureText(stationLock.reason), QMessageBox::Ok);
         return -1;
     }
 
