@@ -2,6 +2,7 @@
 
 #include "base/StationDir.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,9 @@ namespace {
 
 constexpr char kNamed = '+';
 constexpr char kGone = '-';
+// Far beyond a real journal, which holds a record or two for each write
+// under way.
+constexpr int kMaxJournalBytes = 4 * 1024 * 1024;
 
 QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -46,6 +50,89 @@ std::set<std::string> openTemporaries(const QByteArray& records) {
     return open;
 }
 
+// Opens the journal for `flags` without following a link and without
+// waiting (on a pipe, say), and only when it is a regular file. The
+// descriptor, or -1 with the reason in `problem` (empty when the journal is
+// simply not there and was not to be made).
+int openJournal(const std::string& path, int flags, QString* problem) {
+    const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT && (flags & O_CREAT) == 0) {
+            *problem = QString();
+        } else if (error == ELOOP) {
+            *problem = QStringLiteral("it is a link");
+        } else {
+            *problem = QString::fromLocal8Bit(std::strerror(error));
+        }
+        return -1;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        *problem = QStringLiteral("it is not a file");
+        return -1;
+    }
+    return fd;
+}
+
+// Reads the whole journal into `records`, at most kMaxJournalBytes. Empty
+// when read (or not there), else why it cannot be used.
+QString readJournal(const std::string& path, QByteArray* records) {
+    QString problem;
+    const int fd = openJournal(path, O_RDONLY, &problem);
+    if (fd < 0) {
+        return problem;
+    }
+    // One byte more than the bound tells a journal that is too long.
+    records->resize(kMaxJournalBytes + 1);
+    qint64 size = 0;
+    while (size < records->size()) {
+        const ssize_t n =
+            read(fd, records->data() + size, static_cast<size_t>(records->size() - size));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            problem = systemError();
+            break;
+        }
+        if (n == 0) {
+            break;
+        }
+        size += n;
+    }
+    close(fd);
+    if (problem.isEmpty() && size > kMaxJournalBytes) {
+        problem = QStringLiteral("it is longer than %1 bytes").arg(kMaxJournalBytes);
+    }
+    records->resize(problem.isEmpty() ? static_cast<int>(size) : 0);
+    return problem;
+}
+
+// Moves a journal that cannot be used out of the way (its name with
+// ".set-aside-" and the time after it), so that this run starts a fresh one
+// beside it; the thing itself is never opened for writing. Told in the log.
+void setAside(const std::string& path, const QString& problem) {
+    const std::string aside =
+        path + ".set-aside-" +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")).toStdString();
+    const QString shown = QDir::toNativeSeparators(QFile::decodeName(path.c_str()));
+    if (rename(path.c_str(), aside.c_str()) == 0) {
+        qWarning().noquote() << QStringLiteral(
+                                    "The journal %1 was not used (%2) and was set aside as %3; "
+                                    "temporary files it may name stay.")
+                                    .arg(
+                                        shown, problem,
+                                        QDir::toNativeSeparators(QFile::decodeName(aside.c_str())));
+    } else {
+        qWarning().noquote() << QStringLiteral(
+                                    "The journal %1 was not used (%2) and cannot be set aside "
+                                    "(%3); temporary files it may name stay.")
+                                    .arg(shown, problem, systemError());
+    }
+}
+
 std::string baseName(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -67,12 +154,15 @@ QString TemporaryFileJournal::stationJournalPath() {
 }
 
 QStringList TemporaryFileJournal::removeLeftovers(const QString& journalPath) {
-    QFile journal(journalPath);
-    if (!journal.open(QIODevice::ReadOnly)) {
+    const std::string journalFile = QFile::encodeName(journalPath).toStdString();
+    QByteArray records;
+    const QString problem = readJournal(journalFile, &records);
+    if (!problem.isEmpty()) {
+        setAside(journalFile, problem);
         return {};
     }
     QStringList removed;
-    for (const std::string& path : openTemporaries(journal.readAll())) {
+    for (const std::string& path : openTemporaries(records)) {
         struct stat info {};
         if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
             plat::IsWholeFileTemporaryName(baseName(path)) && unlink(path.c_str()) == 0) {
@@ -104,19 +194,26 @@ void TemporaryFileJournal::append(char kind, const std::string& path) {
     std::string record(1, kind);
     record += path;
     record += '\0';
-    const int fd = open(m_journalPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    bool written =
+    QString problem;
+    const int fd = openJournal(m_journalPath, O_WRONLY | O_CREAT | O_APPEND, &problem);
+    const bool appended =
         fd >= 0 && write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
+    if (fd >= 0 && !appended) {
+        problem = systemError();
+    }
     // On the disk before the file it names: a machine that goes down
     // meanwhile leaves both or the record alone.
-    written = written && (kind != kNamed || fdatasync(fd) == 0);
+    const bool written = appended && (kind != kNamed || fdatasync(fd) == 0);
+    if (appended && !written) {
+        problem = systemError();
+    }
     if (!written) {
         qWarning().noquote() << QStringLiteral(
                                     "The journal %1 cannot be written (%2); a temporary file "
                                     "%3 left by this write would stay.")
                                     .arg(QDir::toNativeSeparators(
                                              QFile::decodeName(m_journalPath.c_str())),
-                                         systemError(),
+                                         problem,
                                          QDir::toNativeSeparators(QFile::decodeName(path.c_str())));
     }
     if (fd >= 0) {
@@ -125,10 +222,24 @@ void TemporaryFileJournal::append(char kind, const std::string& path) {
 }
 
 void TemporaryFileJournal::empty() {
-    const int fd = open(m_journalPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        close(fd);
+    // Emptied only once it is known to be a regular file of its own: never
+    // through a link, never a device.
+    QString problem;
+    const int fd = openJournal(m_journalPath, O_WRONLY | O_CREAT, &problem);
+    if (fd < 0) {
+        qWarning().noquote() << QStringLiteral("The journal %1 cannot be emptied (%2).")
+                                    .arg(QDir::toNativeSeparators(
+                                             QFile::decodeName(m_journalPath.c_str())),
+                                         problem);
+        return;
     }
+    if (ftruncate(fd, 0) != 0) {
+        qWarning().noquote() << QStringLiteral("The journal %1 cannot be emptied (%2).")
+                                    .arg(QDir::toNativeSeparators(
+                                             QFile::decodeName(m_journalPath.c_str())),
+                                         systemError());
+    }
+    close(fd);
 }
 
 void startTemporaryFileJournal() {
