@@ -48,7 +48,8 @@ ini_set() {
 # Writes the queued settings in their order, each file once, keeping
 # everything else: a key already in its group is replaced where it stands, a
 # new one goes at the end of its group, a missing group at the end of the
-# file.
+# file. A file that is not UTF-8 is read as Latin-1; every file is written
+# as UTF-8.
 ini_write() {
     [[ ${#ini_edits[@]} -gt 0 ]] || return 0
     python3 - "${ini_edits[@]}" <<'PY'
@@ -60,9 +61,16 @@ for i in range(0, len(edits), 4):
     path, group, key, value = edits[i:i + 4]
     if path not in files:
         try:
-            files[path] = open(path, encoding="utf-8").read().splitlines()
+            raw = open(path, "rb").read()
         except FileNotFoundError:
-            files[path] = []
+            raw = b""
+        # A file that is not UTF-8 was written by an editor in Latin-1, as
+        # the station reads it; it is written back as UTF-8.
+        try:
+            text = raw.decode("utf-8")
+        except UnicodeDecodeError:
+            text = raw.decode("latin-1")
+        files[path] = text.splitlines()
     out, in_group, done, seen_group = [], False, False, False
     for line in files[path]:
         stripped = line.strip()

@@ -121,6 +121,9 @@ QString replaceIni(const QString& filePath, const QString& group, const IniValue
         if (current.error() != QFileDevice::NoError) {
             return QStringLiteral("it cannot be read (%1)").arg(current.errorString());
         }
+        // A file an editor wrote in Latin-1 is written back as UTF-8, each
+        // of its characters kept.
+        content = settingsTextAsUtf8(content);
     }
 
     // The copy's name says what it is, so that a start tells it from a file
