@@ -100,4 +100,37 @@ INSTANTIATE_TEST_SUITE_P(Writers, SettingsText,
                                  .toStdString();
                          });
 
+// A file an editor in a Latin-1 encoding wrote ("K\xfc" for "Kü") is not
+// valid UTF-8: its values read as that editor meant them, the next write of
+// another key stores the file as UTF-8 with every value intact, and no
+// character becomes a replacement character on the way.
+TEST(SettingsLatin1, ReadAsLatin1AndWrittenBackAsUtf8) {
+    TestStation station(QStringLiteral("latin-1"));
+    ASSERT_TRUE(QDir().mkpath(station.filePath(QStringLiteral("Ini"))));
+    const StationTexts texts = {QStringLiteral("/dev/ttyS\u00b2"),
+                                QStringLiteral("/data/K\u00fcche store"),
+                                QStringLiteral("Gel-Bericht f\u00fcr Ger\u00e4t 3")};
+    {
+        QFile ini(UserOpts::filePath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[UserOption]\nAlreadyRun=true\ncomNum=" + texts.serialLink.toLatin1() +
+                  "\nstoragePath=" + texts.storagePath.toLatin1() +
+                  "\nMainTitle=" + texts.mainTitle.toLatin1() + "\n");
+    }
+    expectTexts(texts);
+
+    UserOpts options;
+    options.LanguageID = 1;
+    ASSERT_TRUE(options.saveUserOpt(UserOpt_LanguageID));
+    QFile written(UserOpts::filePath());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_TRUE(
+        bytes.contains("storagePath=/data/K\xc3\xbc"
+                       "che store\n"))
+        << bytes.toStdString();
+    EXPECT_FALSE(bytes.contains("\xef\xbf\xbd")) << bytes.toStdString();
+    expectTexts(texts);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "FileFaults.h"
 #include "ProgramRun.h"
 #include "TestStation.h"
+#include "database/Varnu_ExperimentDB.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -134,6 +135,268 @@ TEST(Startup, SecondInstanceEndsWithMinusOne) {
     EXPECT_FALSE(third.todaysLog().contains("program already start."));
     EXPECT_TRUE(third.todaysLog().contains("Unknow MachineName."));
 }
+
+// A scratch folder beside the station's, standing for another session's
+// runtime folder or temporary folder.
+QString folderBeside(const TestStation& station, const QString& name) {
+    const QString path = station.path() + QLatin1Char('-') + name;
+    QDir().mkpath(path);
+    return path;
+}
+
+// What a running station is in the middle of when a second program starts on
+// its folder: a capture whose picture is not written yet (its row), an
+// export into a folder of the user's (its temporary file, noted in the
+// journal), a settings write (its copy beside the file).
+struct WorkUnderWay {
+    QString exportTemporary;
+    QString settingsCopy;
+    QString captureRow = QStringLiteral("Varnu001");
+};
+
+WorkUnderWay startWorkUnderWay(const TestStation& station) {
+    WorkUnderWay work;
+    const QString userFolder = folderBeside(station, QStringLiteral("user-folder"));
+    work.exportTemporary = userFolder + QStringLiteral("/gel export.tif.saving-Ab12Cd");
+    work.settingsCopy = station.filePath(QStringLiteral("Ini/userOption.ini.saving-AbCdEf"));
+    for (const QString& path : {work.exportTemporary, work.settingsCopy}) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[UserOption]\n");
+    }
+    QFile journal(station.filePath(QStringLiteral("temporaryFiles.journal")));
+    EXPECT_TRUE(journal.open(QIODevice::Append));
+    journal.write('+' + QFile::encodeName(work.exportTemporary) + '\0');
+    journal.close();
+
+    const QString pictures = station.filePath(QStringLiteral("Pictures/26-12-13/Varnu/"));
+    EXPECT_TRUE(QDir().mkpath(pictures));
+    Varnu_ExperimentDB store(station.path());
+    VarnuExperiment row;
+    row.name = work.captureRow;
+    row.dateTime = QDateTime::currentDateTime();
+    row.picSavedPath = pictures;
+    row.resolution = QStringLiteral("1064*850");
+    row.exposureTime = QStringLiteral("300,");
+    row.gain = QStringLiteral("8,");
+    EXPECT_TRUE(store.insertCapture(row));
+    return work;
+}
+
+void expectWorkUntouched(const TestStation& station, const WorkUnderWay& work,
+                         const QByteArray& journalBefore) {
+    EXPECT_TRUE(QFileInfo::exists(work.exportTemporary));
+    EXPECT_TRUE(QFileInfo::exists(work.settingsCopy));
+    QFile journal(station.filePath(QStringLiteral("temporaryFiles.journal")));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    EXPECT_EQ(journal.readAll(), journalBefore);
+    EXPECT_TRUE(Varnu_ExperimentDB(station.path()).loadByName(work.captureRow));
+}
+
+// How a second program on the same station folder is started: from another
+// session (another runtime folder), or from a shell without one (su, ssh)
+// and with another temporary folder.
+struct SecondStartCase {
+    const char* label;
+    bool runtimeFolder;
+};
+
+class StartupSameStationFolder : public testing::TestWithParam<SecondStartCase> {};
+
+// The second program ends as a second instance does, before it has touched
+// anything of the running program's: the row of its capture under way, the
+// temporary file its journal notes, the copy of its settings write.
+TEST_P(StartupSameStationFolder, SecondProgramEndsAndLeavesTheFirstsWorkAlone) {
+    const SecondStartCase& c = GetParam();
+    TestStation station(QStringLiteral("same-folder-") + c.label);
+    station.writeMachineIni("320");
+    station.setUserOption("AlreadyRun", true);
+    station.setUserOption("comNum", "COM99");  // waits in the serial warning box
+    const QString instance = uniqueInstance();
+    QProcessEnvironment firstEnv = programEnvironment(station, instance);
+    firstEnv.insert("XDG_RUNTIME_DIR", folderBeside(station, "runtime-first"));
+    RunningProgram first(kProgram, {}, firstEnv);
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(waitForLog(station, "initDevice.", 20000)) << station.todaysLog().toStdString();
+
+    const WorkUnderWay work = startWorkUnderWay(station);
+    QFile journal(station.filePath(QStringLiteral("temporaryFiles.journal")));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    const QByteArray journalBefore = journal.readAll();
+    journal.close();
+
+    QProcessEnvironment secondEnv = programEnvironment(station, instance);
+    if (c.runtimeFolder) {
+        secondEnv.insert("XDG_RUNTIME_DIR", folderBeside(station, "runtime-second"));
+    } else {
+        secondEnv.remove("XDG_RUNTIME_DIR");
+        secondEnv.insert("TMPDIR", folderBeside(station, "tmp-second"));
+    }
+    const ProgramResult second = runProgram(kProgram, {}, secondEnv, 30000);
+    ASSERT_TRUE(second.started);
+    EXPECT_FALSE(second.timedOut);
+    EXPECT_FALSE(second.crashed);
+    EXPECT_EQ(second.exitCode, 255);  // -1
+    const QString log = station.todaysLog();
+    EXPECT_EQ(log.count("    program already start.\n"), 1) << log.toStdString();
+    EXPECT_EQ(log.count("MainController Init."), 1);
+    EXPECT_FALSE(log.contains("Removed")) << log.toStdString();
+    EXPECT_TRUE(first.isRunning());
+    expectWorkUntouched(station, work, journalBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, StartupSameStationFolder,
+                         testing::Values(SecondStartCase{"other-runtime", true},
+                                         SecondStartCase{"no-runtime", false}));
+
+// Programs on two station folders run side by side, whatever their sessions;
+// the lock file a killed program left in its folder does not keep the next
+// start out.
+TEST(Startup, StationFoldersAreLockedOneByOne) {
+    TestStation one("lock-folder-one");
+    TestStation two("lock-folder-two");
+    QList<QProcessEnvironment> envs;
+    for (const TestStation* station : {&one, &two}) {
+        station->writeMachineIni("320");
+        station->setUserOption("AlreadyRun", true);
+        station->setUserOption("comNum", "COM99");  // waits in the serial warning box
+        QProcessEnvironment env = programEnvironment(*station, uniqueInstance());
+        env.insert("XDG_RUNTIME_DIR", folderBeside(*station, "runtime"));
+        envs.append(env);
+    }
+    auto firstOne = std::make_unique<RunningProgram>(kProgram, QStringList(), envs[0]);
+    RunningProgram secondOne(kProgram, {}, envs[1]);
+    ASSERT_TRUE(firstOne->started() && secondOne.started());
+    ASSERT_TRUE(waitForLog(one, "initDevice.", 20000)) << one.todaysLog().toStdString();
+    ASSERT_TRUE(waitForLog(two, "initDevice.", 20000)) << two.todaysLog().toStdString();
+
+    firstOne.reset();  // killed
+    ASSERT_TRUE(QFileInfo(one.filePath("station.lock")).isFile());
+    RunningProgram again(kProgram, {}, envs[0]);
+    ASSERT_TRUE(again.started());
+    EXPECT_TRUE(waitForLog(one, "initDevice.", 20000, 2)) << one.todaysLog().toStdString();
+    EXPECT_FALSE(one.todaysLog().contains("program already start."));
+    EXPECT_TRUE(secondOne.isRunning());
+}
+
+// Where the station folder's lock file should be there is something the
+// program will not use (a folder, a pipe, a link): the start ends in a box
+// that names it (the program waits in it, it does not wait on the pipe),
+// before any cleanup, and the thing is left as it is.
+enum class OddLock { Folder, Pipe, Link };
+
+class StartupOddStationLock : public testing::TestWithParam<OddLock> {};
+
+TEST_P(StartupOddStationLock, EndsInTheBoxBeforeAnyCleanup) {
+    const OddLock odd = GetParam();
+    TestStation station(QStringLiteral("odd-lock-%1").arg(static_cast<int>(odd)));
+    station.writeMachineIni("320");
+    station.setUserOption("AlreadyRun", true);
+    station.setUserOption("comNum", "COM99");
+    const QString lockPath = station.filePath("station.lock");
+    const QString target = station.filePath("linked.txt");
+    const QByteArray targetBytes(1500, 't');
+    const QString settingsCopy = station.filePath("Ini/userOption.ini.saving-AbCdEf");
+    {
+        QFile file(settingsCopy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    switch (odd) {
+        case OddLock::Folder:
+            ASSERT_TRUE(QDir().mkdir(lockPath));
+            break;
+        case OddLock::Pipe:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(lockPath).constData(), 0600), 0);
+            break;
+        case OddLock::Link: {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(targetBytes);
+            file.close();
+            ASSERT_TRUE(QFile::link(target, lockPath));
+            break;
+        }
+    }
+    RunningProgram running(kProgram, {}, programEnvironment(station, uniqueInstance()));
+    ASSERT_TRUE(running.started());
+    ASSERT_TRUE(waitForLog(station, "The station folder cannot be used: the lock file", 20000))
+        << station.todaysLog().toStdString();
+    QThread::msleep(300);
+    EXPECT_TRUE(running.isRunning());  // in the box
+    EXPECT_TRUE(station.todaysLog().contains(lockPath));
+    EXPECT_FALSE(station.todaysLog().contains("MainController Init."));
+    running.stop();
+    EXPECT_TRUE(QFileInfo::exists(settingsCopy));
+    const QFileInfo lock(lockPath);
+    EXPECT_EQ(lock.isDir(), odd == OddLock::Folder);
+    EXPECT_EQ(lock.isSymLink(), odd == OddLock::Link);
+    if (odd == OddLock::Link) {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), targetBytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StartupOddStationLock,
+                         testing::Values(OddLock::Folder, OddLock::Pipe, OddLock::Link));
+
+// The temporary-file journal is something else than a regular file of its
+// own: a link to a file (whose bytes stay), a link to an endless device, a
+// pipe. The start reads it no further, tells it in the log, sets it aside,
+// and goes on with a fresh journal of its own.
+enum class OddJournal { LinkToFile, LinkToZero, Pipe };
+
+class StartupOddJournal : public testing::TestWithParam<OddJournal> {};
+
+TEST_P(StartupOddJournal, IsSetAsideAndTheStartGoesOn) {
+    const OddJournal odd = GetParam();
+    TestStation station(QStringLiteral("odd-journal-%1").arg(static_cast<int>(odd)));
+    station.writeMachineIni("320");
+    station.setUserOption("AlreadyRun", true);
+    station.setUserOption("comNum", "COM99");  // an intact start waits in the serial box
+    const QString journal = station.filePath("temporaryFiles.journal");
+    const QString target = station.filePath("notes.txt");
+    const QByteArray targetBytes(1500, 'n');
+    switch (odd) {
+        case OddJournal::LinkToFile: {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(targetBytes);
+            file.close();
+            ASSERT_TRUE(QFile::link(target, journal));
+            break;
+        }
+        case OddJournal::LinkToZero:
+            ASSERT_TRUE(QFile::link("/dev/zero", journal));
+            break;
+        case OddJournal::Pipe:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+            break;
+    }
+    {
+        RunningProgram running(kProgram, {}, programEnvironment(station, uniqueInstance()));
+        ASSERT_TRUE(running.started());
+        ASSERT_TRUE(waitForLog(station, "initDevice.", 20000)) << station.todaysLog().toStdString();
+    }
+    const QString log = station.todaysLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("The journal %1 was not used").arg(journal)))
+        << log.toStdString();
+    const QFileInfo fresh(journal);
+    EXPECT_TRUE(fresh.isFile() && !fresh.isSymLink());
+    const QStringList aside = QDir(station.path())
+                                  .entryList({"temporaryFiles.journal.set-aside-*"},
+                                             QDir::AllEntries | QDir::System | QDir::Hidden);
+    EXPECT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
+    if (odd == OddJournal::LinkToFile) {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), targetBytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StartupOddJournal,
+                         testing::Values(OddJournal::LinkToFile, OddJournal::LinkToZero,
+                                         OddJournal::Pipe));
 
 // A store file that is not a database is left as it is and named in the log;
 // the program then waits in the box that names it. An empty file is an empty
