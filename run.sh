@@ -37,6 +37,15 @@ station="$(cd "$station" && pwd)"
 link="$station/COM-darkroom"
 control="$station/COM-darkroom.ctl"
 
+# One program per station folder: while a station program holds the folder's
+# lock, its settings, simulators and serial link are left alone (the program
+# itself would end at once as well).
+lock_file="$station/station.lock"
+if [[ -f "$lock_file" && ! -L "$lock_file" ]] && ! flock -n "$lock_file" true; then
+    echo "run.sh: a station program already runs on $station; it was left alone." >&2
+    exit 1
+fi
+
 # Settings for the station's ini files, written in one go by ini_write (one
 # python3 for all of them): ini_set FILE GROUP KEY VALUE queues key=value for
 # [GROUP] of FILE.

@@ -83,7 +83,7 @@ StationLockResult takeStationLock() {
 
 QString stationLockFailureText(const QString& reason) {
     return QStringLiteral(
-               "无法使用站点文件夹，程序即将退出：\n%1\n\n"
+               "无法使用站点文件夹，程序即将退出（原因见下文）。\n\n"
                "The station folder cannot be used, and the program ends:\n%1")
         .arg(reason);
 }
