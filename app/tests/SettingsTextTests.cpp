@@ -3,6 +3,7 @@
 // program. Both read as written, and a later write of another key keeps them.
 
 #include "TestStation.h"
+#include "base/StationSettings.h"
 #include "settings/UserOpts.h"
 
 #include <QDir>
@@ -115,7 +116,10 @@ TEST(SettingsLatin1, ReadAsLatin1AndWrittenBackAsUtf8) {
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[UserOption]\nAlreadyRun=true\ncomNum=" + texts.serialLink.toLatin1() +
                   "\nstoragePath=" + texts.storagePath.toLatin1() +
-                  "\nMainTitle=" + texts.mainTitle.toLatin1() + "\n");
+                  "\nMainTitle=" + texts.mainTitle.toLatin1() +
+                  // A key of the user's own, its name in Latin-1 too.
+                  "\n[Notizen]\nGr\xfc\xdf"
+                  "e=Sch\xf6n\n");
     }
     expectTexts(texts);
 
@@ -130,7 +134,11 @@ TEST(SettingsLatin1, ReadAsLatin1AndWrittenBackAsUtf8) {
                        "che store\n"))
         << bytes.toStdString();
     EXPECT_FALSE(bytes.contains("\xef\xbf\xbd")) << bytes.toStdString();
+    EXPECT_TRUE(isUtf8Text(bytes));
     expectTexts(texts);
+    EXPECT_EQ(
+        StationSettings(UserOpts::filePath()).value(QStringLiteral("Notizen/Gr\u00fc\u00dfe")),
+        QStringLiteral("Sch\u00f6n"));
 }
 
 }  // namespace

@@ -31,7 +31,3 @@ bool isUtf8Text(const QByteArray& content) {
     QTextCodec::codecForName("UTF-8")->toUnicode(content.constData(), content.size(), &state);
     return state.invalidChars == 0 && state.remainingChars == 0;
 }
-
-QByteArray settingsTextAsUtf8(const QByteArray& content) {
-    return isUtf8Text(content) ? content : QString::fromLatin1(content).toUtf8();
-}

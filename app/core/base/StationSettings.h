@@ -17,7 +17,3 @@ class StationSettings : public QSettings {
 
 // Whether `content` is valid UTF-8 (ASCII included).
 bool isUtf8Text(const QByteArray& content);
-
-// The content of a settings file as UTF-8: as it is when it is valid UTF-8,
-// else read as Latin-1 and encoded as UTF-8.
-QByteArray settingsTextAsUtf8(const QByteArray& content);
