@@ -84,12 +84,10 @@ QString readJournal(const std::string& path, QByteArray* records) {
     if (fd < 0) {
         return problem;
     }
-    // One byte more than the bound tells a journal that is too long.
-    records->resize(kMaxJournalBytes + 1);
-    qint64 size = 0;
-    while (size < records->size()) {
-        const ssize_t n =
-            read(fd, records->data() + size, static_cast<size_t>(records->size() - size));
+    records->clear();
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -100,13 +98,16 @@ QString readJournal(const std::string& path, QByteArray* records) {
         if (n == 0) {
             break;
         }
-        size += n;
+        records->append(chunk, static_cast<int>(n));
+        if (records->size() > kMaxJournalBytes) {
+            problem = QStringLiteral("it is longer than %1 bytes").arg(kMaxJournalBytes);
+            break;
+        }
     }
     close(fd);
-    if (problem.isEmpty() && size > kMaxJournalBytes) {
-        problem = QStringLiteral("it is longer than %1 bytes").arg(kMaxJournalBytes);
+    if (!problem.isEmpty()) {
+        records->clear();
     }
-    records->resize(problem.isEmpty() ? static_cast<int>(size) : 0);
     return problem;
 }
 
