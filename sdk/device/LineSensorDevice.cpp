@@ -71,6 +71,12 @@ int CDevice::AwaibaGetBlackLevel(int nSegment, int* pLevel) {
 }
 
 int CDevice::AwaibaAutoBlackLevelSeg(int nSegment) {
+    // The unit is made when the camera opens and never replaced: another
+    // camera or segment is refused without waiting for a read.
+    auto* pUnit = dynamic_cast<CLineSensorUnit*>(m_pSensorUnit.get());
+    if (pUnit == nullptr || nSegment < 0 || nSegment >= pUnit->SegmentCount()) {
+        return RET_NOTSUPPORT;
+    }
     // The calibration's frames follow one another: no capture or preview
     // read falls between them, and the frames it changes (frame count, 8-bit
     // samples, free run) are never those of a read still pending. So the
@@ -79,10 +85,6 @@ int CDevice::AwaibaAutoBlackLevelSeg(int nSegment) {
     // requests of other threads go on.
     plat::CriticalSectionLock reads(m_Transport.ReadLock());
     std::unique_lock<plat::CriticalSection> sensor(m_SensorLock);
-    auto* pUnit = dynamic_cast<CLineSensorUnit*>(m_pSensorUnit.get());
-    if (pUnit == nullptr || nSegment < 0 || nSegment >= pUnit->SegmentCount()) {
-        return RET_NOTSUPPORT;
-    }
     if (pUnit->IsDR4K()) {
         LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::++DR4K_AutoBlackLevelSeg SegIndex = %d",
                  nSegment);
@@ -153,11 +155,11 @@ int CDevice::AwaibaAutoBlackLevelSeg(int nSegment) {
 int CDevice::AwaibaAutoBlackLevelAllSeg() {
     // The segments one after the other with no read between them; the
     // sensor lock is taken by each step, not held across the frame waits.
-    plat::CriticalSectionLock reads(m_Transport.ReadLock());
     auto* pUnit = dynamic_cast<CLineSensorUnit*>(m_pSensorUnit.get());
     if (pUnit == nullptr) {
         return RET_NOTSUPPORT;
     }
+    plat::CriticalSectionLock reads(m_Transport.ReadLock());
     for (int s = 0; s < pUnit->SegmentCount(); ++s) {
         const int nRet = AwaibaAutoBlackLevelSeg(s);
         if (nRet != RET_SUCCESS) {
