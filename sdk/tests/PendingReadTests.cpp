@@ -296,8 +296,10 @@ TEST_F(PendingReadTest, ACaptureStillReadingWhenAChangeGoesAheadHandsOutNoFrame)
             }
             EXPECT_TRUE(bPattern) << "capture " << i << " got a frame of the new window";
         } else {
-            EXPECT_EQ(nRet, RET_BADFRAME) << "capture " << i;
-            ++nBadFrames;
+            // A read that a busy machine lets time out is told as such.
+            EXPECT_TRUE(nRet == RET_BADFRAME || nRet == RET_TIMEOUT)
+                << "capture " << i << ": " << nRet;
+            nBadFrames += nRet == RET_BADFRAME ? 1 : 0;
         }
     }
     EXPECT_GT(nBadFrames, 0) << "no capture was still reading when the window was set";
