@@ -53,22 +53,28 @@ int CBusControl::ResetDeviceAndHost() {
     return RET_SUCCESS;
 }
 
-int CBusControl::Recover() {
+int CBusControl::Recover(uint32_t nOwnerCloses) {
     CLog* pLog = m_Transport.Log();
     LogPrint(pLog, LOGLEVEL_NORMAL, L"ZDQAPI::++Recover.");
     plat::SleepMs(kRecoverPauseMs);
+    if (m_Transport.OwnerCloses() != nOwnerCloses) {
+        // The owner closed the camera meanwhile (and may have opened it
+        // again): it is not this recovery's any more.
+        LogPrint(pLog, LOGLEVEL_NORMAL, L"ZDQAPI::**Recover Error! ( Closed By Owner )");
+        return RET_RECOVERY_FAIL;
+    }
     const bool bWasStreaming = m_Transport.StreamStarted();
     const bool bStreamControl = m_Capability.Has(FpgaCap::bmStreamMode) && m_Transport.NewDriver();
     if (bWasStreaming && bStreamControl) {
         m_Transport.SetStreamStarted(false);
         m_Vendor.VendorCmd_StopAcq();
     }
-    if (m_Transport.ReleaseLostDevice() != RET_SUCCESS) {
+    if (m_Transport.ReleaseLostDevice(nOwnerCloses) != RET_SUCCESS) {
         LogPrint(pLog, LOGLEVEL_NORMAL, L"ZDQAPI::**Recover Error! ( Close Fail )");
         m_Transport.SetStreamStarted(bWasStreaming);
         return RET_RECOVERY_FAIL;
     }
-    if (m_Transport.FindLostDevice() != RET_SUCCESS) {
+    if (m_Transport.FindLostDevice(nOwnerCloses) != RET_SUCCESS) {
         LogPrint(pLog, LOGLEVEL_NORMAL, L"ZDQAPI::**Recover Error! ( Open Fail )");
         m_Transport.SetStreamStarted(bWasStreaming);
         return RET_RECOVERY_FAIL;

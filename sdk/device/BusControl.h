@@ -37,8 +37,11 @@ class CBusControl {
     int ResetDeviceAndHost();
     // Reopens a camera that fell off the bus and restores its registers:
     // RET_RECOVERY_SUCCESS or RET_RECOVERY_FAIL. A transport its owner has
-    // closed stays closed (RET_RECOVERY_FAIL).
-    int Recover();
+    // closed stays closed (RET_RECOVERY_FAIL), and so does one the owner
+    // closed after the count nOwnerCloses, also when it opened it again: the
+    // recovery of a read of the camera as it was then touches nothing.
+    int Recover(uint32_t nOwnerCloses);
+    int Recover() { return Recover(m_Transport.OwnerCloses()); }
 
     // Pause before recovery starts, in ms.
     static constexpr uint32_t kRecoverPauseMs = 500;

@@ -3,7 +3,7 @@
 // capture field of view in its turn of the control order, reads the frame
 // outside it, and takes a second turn to wind down; frame catching reads a
 // frame of the active field of view and runs it through the pipeline;
-// CatchOneFrame is the bus read with its failure and recovery rules, which
+// CatchFrame is the bus read with its failure and recovery rules, which
 // the preview uses as well.
 #include <chrono>
 #include <condition_variable>
@@ -60,9 +60,12 @@ int CDevice::CaptureInCaptureWindow(CaptureKind kind, uint8_t* pBuffer, FrameRea
     // A camera that an earlier recovery could not find (it was away) is
     // found again before the set-up, which programs it: outside the turn, as
     // a failed read recovers. A camera its owner closed is not looked for.
-    if (!m_bClosedByOwner && !m_Transport.IsOpen() && m_Bus.Recover() != RET_RECOVERY_SUCCESS) {
-        LogPrint(m_pLog, LOGLEVEL_ERROR, L"ZDQAPI::--Capture Error! (RET_RECOVERY_FAIL)");
-        return RET_RECOVERY_FAIL;
+    const int nFound = FindCameraForRead(m_Transport.OwnerCloses());
+    if (nFound != RET_SUCCESS) {
+        if (nFound == RET_RECOVERY_FAIL) {
+            LogPrint(m_pLog, LOGLEVEL_ERROR, L"ZDQAPI::--Capture Error! (RET_RECOVERY_FAIL)");
+        }
+        return nFound;
     }
     CaptureFrame frame;
     int nRet;
@@ -120,6 +123,7 @@ int CDevice::BeginCapture(bool bEmptyFirst, CaptureFrame& frame) {
     frame.nOutputMode = m_nOutputMode;
     frame.nBayerMode = m_nBayerModeEffective;
     frame.nBitCount = GetOutputBitCount();
+    frame.nLayout = m_nFrameLayout.load();
     return RET_SUCCESS;
 }
 
@@ -170,6 +174,12 @@ void CDevice::TakeTurnAfterReads(std::unique_lock<CTurnLock>& control) {
     WaitWithoutTurn(control, gate, m_CaptureGateChanged, ReadWaitBoundMs(),
                     [this] { return m_nCapturesReading == 0; });
     --m_nChangesWaiting;
+    if (m_nCapturesReading > 0) {
+        // The bound ran out with captures still reading: the frames they
+        // get may be of the layout this change makes, so none of them is
+        // handed out (CatchForCapture).
+        ++m_nFrameLayout;
+    }
     gate.unlock();
     m_CaptureGateChanged.notify_all();
 }
@@ -191,14 +201,20 @@ int CDevice::CatchForCapture(CaptureKind kind, uint8_t* pBuffer, FrameRead read,
     // Every size comes from the capture's own copy: a window set, a 16-bit
     // switch or a mode change of another thread while the frame is read
     // makes the frame the wrong size (a failure), never a larger one.
+    // A frame that arrives after a change of the frames went ahead of this
+    // read (its wait for the read ran out) may be of the new layout, even
+    // when its size fits: it is not handed out.
+    const auto checkLayout = [&](int nRet) {
+        return nRet == RET_SUCCESS && m_nFrameLayout.load() != frame.nLayout ? RET_BADFRAME : nRet;
+    };
     if (kind == CaptureKind::Raw || frame.nOutputMode == kOutputRaw) {
-        return CatchRawData(pBuffer, frame.fov, false, read, pBytesRead);
+        return checkLayout(CatchRawData(pBuffer, frame.fov, false, read, pBytesRead));
     }
     std::unique_ptr<uint8_t[]> pRaw(new (std::nothrow) uint8_t[frame.fov.ulTotalBytes]);
     if (!pRaw) {
         return RET_MALLOCFAIL;
     }
-    const int nRet = CatchRawData(pRaw.get(), frame.fov, false, read, pBytesRead);
+    const int nRet = checkLayout(CatchRawData(pRaw.get(), frame.fov, false, read, pBytesRead));
     if (nRet != RET_SUCCESS) {
         return nRet;
     }
@@ -220,6 +236,14 @@ int CDevice::CatchRawData(uint8_t* pBuffer, const FieldOfView& fov, bool bPrevie
     // the caller and the record is the caller's copy, so nothing here waits
     // for the camera while another call waits for a lock. The raw-post lock
     // guards only the post chain of a frame that has arrived.
+    if (m_bDropNextFrame.exchange(false) && !IsTriggeredWorkingMode(m_Fpga.WorkingMode())) {
+        // The first frame of a changed sensor window may still show the old
+        // one: it is read into the caller's buffer (it is of this record)
+        // and dropped. Its failure is not the read's: the frame is read next.
+        LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::++DropOneFrame.");
+        const int nDropped = CatchFrame(pBuffer, fov.ulTotalBytes, FrameRead::Plain, nullptr);
+        LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::--DropOneFrame. ( Return = %d)", nDropped);
+    }
     int nBytesRead = 0;
     const int nRet = CatchFrame(pBuffer, fov.ulTotalBytes, read, &nBytesRead);
     if (pBytesRead != nullptr) {
@@ -240,14 +264,40 @@ int CDevice::CatchRawData(uint8_t* pBuffer, const FieldOfView& fov, bool bPrevie
     return nRet;
 }
 
-int CDevice::CatchOneFrame(uint8_t* pBuffer, uint32_t nBytes) {
-    return CatchFrame(pBuffer, nBytes, FrameRead::Plain, nullptr);
+bool CDevice::ClosedByOwnerSince(uint32_t nOwnerCloses) const {
+    return m_bClosedByOwner || m_Transport.OwnerCloses() != nOwnerCloses;
+}
+
+int CDevice::RecoverForRead(uint32_t nOwnerCloses) {
+    const int nRet = m_Bus.Recover(nOwnerCloses);
+    return ClosedByOwnerSince(nOwnerCloses) ? RET_DEVICECLOSED : nRet;
+}
+
+int CDevice::FindCameraForRead(uint32_t nOwnerCloses) {
+    if (ClosedByOwnerSince(nOwnerCloses)) {
+        return RET_DEVICECLOSED;
+    }
+    if (m_Transport.IsOpen()) {
+        return RET_SUCCESS;
+    }
+    const int nRet = RecoverForRead(nOwnerCloses);
+    if (nRet == RET_RECOVERY_SUCCESS) {
+        return RET_SUCCESS;
+    }
+    return nRet == RET_DEVICECLOSED ? RET_DEVICECLOSED : RET_RECOVERY_FAIL;
 }
 
 int CDevice::CatchFrame(uint8_t* pBuffer, uint32_t nBytes, FrameRead read, int* pBytesRead) {
-    if (!m_Transport.IsOpen() && m_Bus.Recover() != RET_RECOVERY_SUCCESS) {
-        LogPrint(m_pLog, LOGLEVEL_ERROR, L"ZDQAPI::--CatchOneFrame Error! (RET_RECOVERY_FAIL)");
-        return RET_RECOVERY_FAIL;
+    // The read belongs to the camera as its owner has it open now: one that
+    // begins after ZDQ_Close, or that a close ends (also when the owner opens
+    // the camera again at once), gives RET_DEVICECLOSED and recovers nothing.
+    const uint32_t nOwnerCloses = m_Transport.OwnerCloses();
+    const int nFound = FindCameraForRead(nOwnerCloses);
+    if (nFound != RET_SUCCESS) {
+        if (nFound == RET_RECOVERY_FAIL) {
+            LogPrint(m_pLog, LOGLEVEL_ERROR, L"ZDQAPI::--CatchOneFrame Error! (RET_RECOVERY_FAIL)");
+        }
+        return nFound;
     }
     if (pBuffer == nullptr || nBytes == 0) {
         return RET_PARAMERROR;
@@ -272,29 +322,29 @@ int CDevice::CatchFrame(uint8_t* pBuffer, uint32_t nBytes, FrameRead read, int* 
     if (nRet == RET_SUCCESS) {
         return RET_SUCCESS;
     }
-    if (m_bClosedByOwner) {
+    if (ClosedByOwnerSince(nOwnerCloses)) {
         // ZDQ_Close ended the read (also one that waited without bound):
-        // the camera is not the caller's any more, nothing is recovered.
+        // the camera is not this read's any more, nothing is recovered.
         return RET_DEVICECLOSED;
     }
     m_Transport.CancelIo();
     switch (nRet) {
         case RET_FAIL:
             m_bFrameFailed = true;
-            return m_Bus.Recover();
+            return RecoverForRead(nOwnerCloses);
         case RET_IOERROR:
             // The controller aborted the transfer: it is restarted, and the
             // camera is found again and given back its registers.
             m_Vendor.VendorCmd_ResetFx3();
             plat::SleepMs(kAbortedReadResetPauseMs);
-            return m_Bus.Recover();
+            return RecoverForRead(nOwnerCloses);
         case RET_INVALIDFRAME:
         case RET_ZEROFRAME:
             m_Bus.ResetDeviceAndHost();
             return nRet;
         default:
             if (Recover()) {
-                return m_Bus.Recover();
+                return RecoverForRead(nOwnerCloses);
             }
             if (read == FrameRead::Plain || !m_Transport.StreamStarted()) {
                 m_Bus.ResetDeviceAndHost();

@@ -34,7 +34,10 @@
 //                read (preview start and stop, window sets, the 16-bit
 //                switch, trigger writes, the ring size, frame making) wait
 //                for the captures that read, with their turn given up
-//                meanwhile, at most two capture time-outs and a second; a
+//                meanwhile, at most two read time-outs and a second (the
+//                pending read's time-out as it began, or the capture
+//                time-out when that is longer); captures still reading when
+//                the wait runs out hand out no frame (m_nFrameLayout). A
 //                capture that would set up while such a call waits lets it
 //                go first (ControlledChange). A pause (the caller's or a
 //                capture's) waits in its turn for the preview's catching
@@ -59,15 +62,19 @@
 //                taken while B is held. It is not held while a frame is read
 //                or a failed read recovers: a frame read holds no lock of the
 //                device but the read lock for the read itself.
-//   sensor       SensorLock(): the sensor operations of the device, which the
-//                application may call from several threads (exposure, gains,
-//                flip and mirror among them).
-//   LUT          m_LutLock: the LUT copies and their downloads.
 //   read         ReadLock(), the transport's: frame reads (one read, at
 //                most a capture time-out; the reads of captures, of the
 //                preview and of a line sensor's calibration take turns
 //                here). Nothing but reads waits for it: the camera answers
-//                control requests while a read is pending.
+//                control requests while a read is pending. A line sensor's
+//                calibration holds it from its first step to its last and
+//                takes the sensor lock inside it for each sensor step, not
+//                while a frame is awaited.
+//   sensor       SensorLock(): the sensor operations of the device, which the
+//                application may call from several threads (exposure, gains,
+//                flip and mirror among them). Never held while a frame is
+//                awaited.
+//   LUT          m_LutLock: the LUT copies and their downloads.
 //   A bus        BusLock(), the transport's: locked vendor requests, EEPROM
 //                pages, the 16-bit switch's register write, the emptying of
 //                the camera's frame buffer and the sensors' register
@@ -317,10 +324,10 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     int GetFieldOfView(int nWhich, int* pColStart, int* pRowStart, int* pColSize, int* pRowSize,
                        int* pAmCol, int* pAmRow, uint16_t* pMultiFrameNum) const;
     // Programs a record into the camera and makes it the active one; a
-    // changed sensor window costs one dropped frame.
+    // changed sensor window costs one dropped frame, which the next frame
+    // read of a capture or the preview drops (not in triggered modes), so
+    // no turn is held while it is awaited.
     int SelectFieldOfView(int nWhich);
-    // Catches and discards one frame of a record (not in triggered modes).
-    int DropOneFrame(int nWhich);
     // Writes a record with its derived sizes (the preview record also sizes
     // the output format) and logs it.
     void StoreFieldOfView(int nWhich, int nColStart, int nRowStart, int nColSize, int nRowSize,
@@ -559,8 +566,6 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     // One frame of a record (the one pBuffer was sized for: it holds
     // fov.ulTotalBytes): read and raw post chain.
     int CatchRawData(uint8_t* pBuffer, const FieldOfView& fov, bool bPreview8);
-    // The bus read of one frame with its failure and recovery rules.
-    int CatchOneFrame(uint8_t* pBuffer, uint32_t nBytes);
     int EmptyFrameBuffer();
     // Frame-read time-out (ms) and whether a failed frame runs the recovery.
     void SetCaptureTimeOut(uint32_t nMs) { m_Transport.SetCaptureTimeOut(nMs); }
@@ -776,6 +781,8 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
         int nOutputMode = kOutputRaw;
         int nBayerMode = 0;
         int nBitCount = 8;
+        // The device's frame layout count at the set-up (m_nFrameLayout).
+        uint32_t nLayout = 0;
     };
     // A capture or stream read with the capture record active. It takes its
     // turn in the control order to set up (BeginCapture: a running preview
@@ -794,6 +801,16 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     int CatchRawData(uint8_t* pBuffer, const FieldOfView& fov, bool bPreview8, FrameRead read,
                      int* pBytesRead);
     int CatchFrame(uint8_t* pBuffer, uint32_t nBytes, FrameRead read, int* pBytesRead);
+    // Whether the owner has closed the camera, now or since the transport
+    // counted nOwnerCloses closes.
+    bool ClosedByOwnerSince(uint32_t nOwnerCloses) const;
+    // The recovery of a read begun at nOwnerCloses: RET_DEVICECLOSED when the
+    // owner closed the camera since, else the recovery's result.
+    int RecoverForRead(uint32_t nOwnerCloses);
+    // Before a read begun at nOwnerCloses: 1 when the camera is open (found
+    // again by a recovery when it was away), RET_DEVICECLOSED when its owner
+    // closed it, RET_RECOVERY_FAIL when it cannot be found.
+    int FindCameraForRead(uint32_t nOwnerCloses);
     // The software corrections of an 8-bit frame: bad pixels (step 3) and
     // the flat field (step 6), under the raw-post lock.
     void CorrectBadPixelsInSoftware(uint8_t* pFrame, int nWidth, int nHeight);
@@ -955,6 +972,14 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     std::condition_variable m_CaptureGateChanged;
     int m_nCapturesReading = 0;
     int m_nChangesWaiting = 0;
+    // Counts the changes of the frames that went ahead of captures still
+    // reading (their wait ran out): a capture set up before such a change
+    // hands out no frame (under the gate mutex and the turn; read by any
+    // thread).
+    std::atomic<uint32_t> m_nFrameLayout{0};
+    // A changed sensor window was programmed: the next frame read of a
+    // capture or the preview drops its first frame.
+    std::atomic<bool> m_bDropNextFrame{false};
     bool m_bResumeAfterCaptures = false;
     float m_fPreviousExposureTime = SensorState::kDefaultExposureTimeMs;
     DeviceCapability m_Capability;

@@ -1,9 +1,7 @@
 // The device's fields of view: the capture and the preview record, which of
 // them is programmed into the camera, their checks, sets and switches.
 #include <cstdlib>
-#include <memory>
 #include <mutex>
-#include <new>
 
 #include "ZDQApi.h"
 #include "device/Device.h"
@@ -212,19 +210,8 @@ int CDevice::SelectFieldOfView(int nWhich) {
     }
     m_nActiveFov = nWhich;
     if (bChanged != 0) {
-        DropOneFrame(nWhich);
+        // Dropped by the next read (CatchRawData), outside the turn.
+        m_bDropNextFrame = true;
     }
-    return nRet;
-}
-
-int CDevice::DropOneFrame(int nWhich) {
-    if (IsTriggeredWorkingMode(m_Fpga.WorkingMode())) {
-        return RET_SUCCESS;
-    }
-    LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::++DropOneFrame.");
-    const uint32_t nBytes = m_Fov[nWhich].ulTotalBytes;
-    std::unique_ptr<uint8_t[]> pFrame(new (std::nothrow) uint8_t[nBytes]);
-    const int nRet = pFrame ? CatchOneFrame(pFrame.get(), nBytes) : RET_MALLOCFAIL;
-    LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::--DropOneFrame. ( Return = %d)", nRet);
     return nRet;
 }

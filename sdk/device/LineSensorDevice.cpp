@@ -18,21 +18,26 @@ constexpr uint16_t kCalibrationFrames = 8;
 
 // Calibration frames: the camera's frame buffer emptied, then one frame
 // read from the bus; a failed read is cancelled before the buffer is used
-// again.
+// again. The calibration's sensor lock is given up while the frame is
+// awaited, so the sensor's setters and getters of other threads go on.
 class CalibrationFrames final : public ILineSensorFrames {
   public:
-    explicit CalibrationFrames(CDevice& device) : m_Device(device) {}
+    CalibrationFrames(CDevice& device, std::unique_lock<plat::CriticalSection>& sensor)
+        : m_Device(device), m_Sensor(sensor) {}
     int ReadCalibrationFrame(uint8_t* pBuffer, uint32_t nBytes) override {
         m_Device.EmptyFrameBuffer();
+        m_Sensor.unlock();
         const int nRet = m_Device.Bus().Bus_CatchOneFrame(pBuffer, nBytes);
         if (nRet != RET_SUCCESS) {
             m_Device.Transport().CancelIo();
         }
+        m_Sensor.lock();
         return nRet;
     }
 
   private:
     CDevice& m_Device;
+    std::unique_lock<plat::CriticalSection>& m_Sensor;
 };
 
 }  // namespace
@@ -66,11 +71,20 @@ int CDevice::AwaibaGetBlackLevel(int nSegment, int* pLevel) {
 }
 
 int CDevice::AwaibaAutoBlackLevelSeg(int nSegment) {
-    plat::CriticalSectionLock sensor(m_SensorLock);
+    // The unit is made when the camera opens and never replaced: another
+    // camera or segment is refused without waiting for a read.
     auto* pUnit = dynamic_cast<CLineSensorUnit*>(m_pSensorUnit.get());
     if (pUnit == nullptr || nSegment < 0 || nSegment >= pUnit->SegmentCount()) {
         return RET_NOTSUPPORT;
     }
+    // The calibration's frames follow one another: no capture or preview
+    // read falls between them, and the frames it changes (frame count, 8-bit
+    // samples, free run) are never those of a read still pending. So the
+    // read lock is taken first, and held to the end; the sensor lock only
+    // for the sensor's steps, never while a frame is awaited. Control
+    // requests of other threads go on.
+    plat::CriticalSectionLock reads(m_Transport.ReadLock());
+    std::unique_lock<plat::CriticalSection> sensor(m_SensorLock);
     if (pUnit->IsDR4K()) {
         LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::++DR4K_AutoBlackLevelSeg SegIndex = %d",
                  nSegment);
@@ -78,9 +92,6 @@ int CDevice::AwaibaAutoBlackLevelSeg(int nSegment) {
         LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::++DR2K_AutoBlackLevelSeg. ( SegIndex = %d )",
                  nSegment);
     }
-    // The calibration's frames follow one another: no capture or preview
-    // read falls between them. Control requests of other threads go on.
-    plat::CriticalSectionLock reads(m_Transport.ReadLock());
     // The first failure of the run is its result; the FPGA is restored
     // whatever happened.
     int nResult = RET_SUCCESS;
@@ -127,7 +138,7 @@ int CDevice::AwaibaAutoBlackLevelSeg(int nSegment) {
             wChanged |= WORKINGMODE_TRIGGER_MODE;
             note(m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, 0, WORKINGMODE_TRIGGER_MODE));
         }
-        CalibrationFrames frames(*this);
+        CalibrationFrames frames(*this, sensor);
         frames.ReadCalibrationFrame(pBuffer.get(), nBytes);  // settles the stream
         note(pUnit->CalibrateSegment(nSegment, frames, pBuffer.get(), nBytes));
     }
@@ -142,17 +153,20 @@ int CDevice::AwaibaAutoBlackLevelSeg(int nSegment) {
 }
 
 int CDevice::AwaibaAutoBlackLevelAllSeg() {
-    plat::CriticalSectionLock sensor(m_SensorLock);
+    // The segments one after the other with no read between them; the
+    // sensor lock is taken by each step, not held across the frame waits.
     auto* pUnit = dynamic_cast<CLineSensorUnit*>(m_pSensorUnit.get());
     if (pUnit == nullptr) {
         return RET_NOTSUPPORT;
     }
+    plat::CriticalSectionLock reads(m_Transport.ReadLock());
     for (int s = 0; s < pUnit->SegmentCount(); ++s) {
         const int nRet = AwaibaAutoBlackLevelSeg(s);
         if (nRet != RET_SUCCESS) {
             return nRet;
         }
     }
+    plat::CriticalSectionLock sensor(m_SensorLock);
     const int nRet = pUnit->Sensor_WrRelatedRegValue();
     if (nRet != RET_SUCCESS) {
         return nRet;

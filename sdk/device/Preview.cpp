@@ -521,8 +521,11 @@ int CDevice::PauseEngine() {
 }
 
 uint32_t CDevice::ReadWaitBoundMs() const {
-    return static_cast<uint32_t>(std::min<uint64_t>(2 * uint64_t{CaptureTimeOut()} + kPauseSlackMs,
-                                                    std::numeric_limits<uint32_t>::max()));
+    // A read keeps the time-out it began with: a lower one set meanwhile
+    // does not shorten the wait for it.
+    const uint64_t nReadMs = std::max(CaptureTimeOut(), m_Transport.PendingReadTimeOut());
+    return static_cast<uint32_t>(
+        std::min<uint64_t>(2 * nReadMs + kPauseSlackMs, std::numeric_limits<uint32_t>::max()));
 }
 
 int CDevice::ResumePreview() {

@@ -20,16 +20,23 @@
  * switches and file load, dark and flat-field frame making, and every
  * capture and stream read for its start (the preview pauses, the capture
  * window is set) and its end. A capture does not keep its turn while it
- * waits for its frame or recovers the camera after a failed read, so a call
- * behind it does not wait for that; the frame reads of one camera take
- * turns among themselves, one read at a time. Register writes, the sensor
- * settings (exposure, gains) and vendor requests never wait for a pending
- * frame read: the camera answers them while it sends a frame. The calls
- * of the list that change the frames the camera sends (preview start and
- * stop, window sets, the 16-bit switch, the trigger mode and method, the
- * ring size, dark and flat-field frame making) wait for the captures that
- * read to end, at most two capture time-outs plus 1 s, without holding up
- * the calls behind them.
+ * waits for its frame (also the frame it drops after a window change) or
+ * recovers the camera after a failed read, so a call behind it does not
+ * wait for that; the frame reads of one camera take turns among themselves,
+ * one read at a time. Register writes, the sensor settings (exposure,
+ * gains, a line sensor's segment gains and black levels, also while its
+ * black-level calibration waits for a pending read) and vendor requests
+ * never wait for a pending frame read: the camera answers them while it
+ * sends a frame. The calls of the list that change the frames the camera
+ * sends (preview start and stop, window sets, the 16-bit switch, the
+ * trigger mode and method, the ring size, dark and flat-field frame making)
+ * wait for the captures that read to end, without holding up the calls
+ * behind them: at most two read time-outs plus 1 s, counting the time-out
+ * of the read then pending as it began (a time-out lowered meanwhile does
+ * not shorten the wait). A capture or stream read never returns 1 with a
+ * frame of another window or sample depth than the one it began with: a
+ * capture still reading when that wait runs out (the change then goes on)
+ * returns RET_BADFRAME in place of any frame it receives.
  * Dark and flat-field frame making and ZDQ_CaptureRgbDataToClipboard keep
  * their turn to the end. A stop while another stop runs waits for it and
  * then returns 1.
@@ -534,9 +541,11 @@ ZDQ_API int ZDQ_CaptureGetSizeExEx(int nIndex, int* pWidth, int* pHeight, int* p
  * the frame demosaiced by the Bayer mode, on a monochrome camera as well.
  * RET_TIMEOUT when no frame came within the capture time-out (recovery off),
  * RET_RECOVERY_SUCCESS when the camera had to be recovered and no frame was
- * delivered, RET_RECOVERY_FAIL when it could not be. A capture still waiting
- * for its frame when ZDQ_Close is called (also one without time-out) ends
- * with RET_DEVICECLOSED; the camera is not recovered. */
+ * delivered, RET_RECOVERY_FAIL when it could not be; RET_BADFRAME when a
+ * change of the frames went ahead of it (see Threads above). A capture
+ * still waiting for its frame when ZDQ_Close is called (also one without
+ * time-out), or begun after it, ends with RET_DEVICECLOSED, also when the
+ * camera is opened again at once; the camera is not recovered. */
 ZDQ_API int ZDQ_CaptureRawData(int nIndex, unsigned char* pBuffer);
 ZDQ_API int ZDQ_CaptureRgbData(int nIndex, unsigned char* pBuffer);
 ZDQ_API int ZDQ_CaptureRgbDataEx(int nIndex, unsigned char* pBuffer, int* pWidth, int* pHeight,

@@ -108,10 +108,11 @@ TEST_F(FieldOfViewTest, OnlyTheActiveRecordReachesTheCamera) {
     mlsim_journal_clear(0);
     EXPECT_EQ(ZDQ_PreviewSetFieldOfView(0, 100, 100, 640, 480, 0, 0), RET_SUCCESS);
     EXPECT_TRUE(VendorJournal(0).empty());
-    // Selecting it programs it and drops the first frame of the new window.
-    const uint64_t nBefore = FramesSent();
+    // Selecting it programs it; the first frame of the new window is
+    // dropped by the next read, not awaited in the selection's turn.
+    uint64_t nBefore = FramesSent();
     EXPECT_EQ(device.SelectFieldOfView(kPreviewFov), RET_SUCCESS);
-    EXPECT_EQ(FramesSent(), nBefore + 1) << "one frame dropped";
+    EXPECT_EQ(FramesSent(), nBefore) << "a frame awaited in the selection";
     MlSimFrameInfo info{};
     mlsim_frame_info(0, &info);
     EXPECT_EQ(info.width, 640);
@@ -127,6 +128,14 @@ TEST_F(FieldOfViewTest, OnlyTheActiveRecordReachesTheCamera) {
     mlsim_frame_info(0, &info);
     EXPECT_EQ(info.width, 320);
     EXPECT_EQ(info.height, 240);
+    // The capture drops the window's first frame and hands out the next.
+    std::vector<uint8_t> frame(320 * 240);
+    nBefore = FramesSent();
+    EXPECT_EQ(ZDQ_CaptureRawData(0, frame.data()), RET_SUCCESS);
+    EXPECT_EQ(FramesSent(), nBefore + 2) << "the first frame of the window was not dropped";
+    nBefore = FramesSent();
+    EXPECT_EQ(ZDQ_CaptureRawData(0, frame.data()), RET_SUCCESS);
+    EXPECT_EQ(FramesSent(), nBefore + 1) << "a frame dropped with the window unchanged";
 }
 
 TEST_F(FieldOfViewTest, SixteenBitDataDoublesTheBytesOfBothRecords) {

@@ -3,7 +3,12 @@
 // other threads return while a capture or the preview waits for a frame
 // that does not come (the external trigger mode without a trigger). A
 // capture that waits without bound (the infinite capture time-out) ends
-// with RET_DEVICECLOSED when the camera is closed.
+// with RET_DEVICECLOSED when the camera is closed. A change of the frames
+// beside a pending read waits for it as long as that read may last, and a
+// read that outlasts the wait hands out no frame of the new layout. No call
+// of the control order or sensor setter waits for a frame another call
+// awaits (a capture's dropped frame, a line sensor's calibration). Reads
+// that a close ends, or that begin after it, recover nothing.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,6 +21,7 @@
 
 #include "OpenedCamera.h"
 #include "capability/DeviceCapability.h"
+#include "device/Device.h"
 
 namespace {
 
@@ -133,8 +139,12 @@ INSTANTIATE_TEST_SUITE_P(Cameras, CaptureReadTest, ::testing::Values(kType2592Wi
 // The same while the preview's catching thread waits for its frame.
 TEST_F(PendingReadTest, WritesDuringThePreviewsReadDoNotWaitForIt) {
     const CDevice& device = OpenTriggeredCamera(kReadTimeOutMs);
+    const uint32_t nReadsBeforeStart = FrameReadsJournalled();
     ASSERT_EQ(ZDQ_PreviewStartEx(0, true, false), RET_SUCCESS);
-    ASSERT_TRUE(WaitFor([&] { return device.Preview().bCatching.load(); }));
+    // The catching thread is marked as catching just before its read begins.
+    ASSERT_TRUE(WaitFor([&] {
+        return device.Preview().bCatching.load() && FrameReadsJournalled() > nReadsBeforeStart;
+    }));
     const uint32_t nReadsBefore = FrameReadsJournalled();
     const Longest longest = RunWrites();
     std::printf("longest write beside a pending preview read: %lld ms (%s)\n",
@@ -169,6 +179,301 @@ TEST_F(PendingReadTest, ACaptureWithoutTimeOutEndsOnClose) {
     ASSERT_EQ(ZDQ_Open(0), RET_SUCCESS);
     ASSERT_EQ(ZDQ_CaptureSetTimeOut(0, kReadTimeOutMs), RET_SUCCESS);
     ASSERT_EQ(mlsim_trigger(0), 1);
+    EXPECT_EQ(ZDQ_CaptureRawData(0, buffer.data()), RET_SUCCESS);
+}
+
+// --- Changes of the frames beside a pending read ------------------------------
+
+// A capture buffer of the 8-bit window with room for a frame twice as large,
+// so a capture that reads another layout cannot write past it.
+std::vector<uint8_t> RoomyCaptureBuffer() {
+    return std::vector<uint8_t>(4 * static_cast<size_t>(kWidth) * kHeight);
+}
+
+// Whether buffer begins with the 8-bit pattern frame n of the window (the
+// monochrome camera opens flipped, which its chip does).
+bool HoldsPatternFrame(const std::vector<uint8_t>& buffer, uint64_t n) {
+    const std::vector<uint8_t> pattern = PatternFrame(n, kWidth, kHeight, true, false);
+    return std::equal(pattern.begin(), pattern.end(), buffer.begin());
+}
+
+struct FrameChange {
+    const char* pszName;
+    std::function<int()> call;
+};
+
+// Calls that change the frames the camera sends: the sample depth, the
+// capture window (larger, so the capture's read would fill its buffer from
+// the new frame), the preview's start (its window and its reads).
+const std::vector<FrameChange>& FrameChanges() {
+    static const std::vector<FrameChange> changes = {
+        {"SetData16Bits", [] { return ZDQ_SetData16Bits(0, true); }},
+        {"CaptureSetFieldOfView",
+         [] { return ZDQ_CaptureSetFieldOfView(0, 0, 0, 2 * kWidth, 2 * kHeight, 0, 0); }},
+        {"PreviewStart", [] { return ZDQ_PreviewStartEx(0, true, false); }},
+    };
+    return changes;
+}
+
+// A capture waits for its frame with an 8 s time-out; another thread lowers
+// the time-out to 1 s and changes the frames. The change waits for the read
+// as it began (not two of the lowered time-outs and a second, 3 s), so the
+// triggered frame is the capture's own: the 8-bit pattern of its window.
+TEST_F(PendingReadTest, AChangeOfTheFramesWaitsForTheReadAsItsTimeOutBegan) {
+    // Longer than the wait of two lowered time-outs and a second, on a busy
+    // machine; far below the pending read's own time-out.
+    constexpr auto kBeyondLoweredWait = std::chrono::milliseconds(6000);
+    for (const FrameChange& change : FrameChanges()) {
+        SCOPED_TRACE(change.pszName);
+        CDevice& device = OpenTriggeredCamera(kReadTimeOutMs);
+        device.Capability().Set(FpgaCap::bm16BitsTransfer, 1);
+        std::vector<uint8_t> buffer = RoomyCaptureBuffer();
+        const uint32_t nReadsBefore = FrameReadsJournalled();
+        std::future<int> capture =
+            std::async(std::launch::async, [&] { return ZDQ_CaptureRawData(0, buffer.data()); });
+        ASSERT_TRUE(WaitFor([&] { return FrameReadsJournalled() > nReadsBefore; }));
+        ASSERT_EQ(ZDQ_CaptureSetTimeOut(0, 1000), RET_SUCCESS);
+        std::future<int> changed = std::async(std::launch::async, change.call);
+        const bool bChangedFirst =
+            changed.wait_for(kBeyondLoweredWait) == std::future_status::ready;
+        const uint64_t n = FramesSent();
+        ASSERT_EQ(mlsim_trigger(0), 1);
+        EXPECT_FALSE(bChangedFirst) << "the change went ahead of the pending read";
+        EXPECT_EQ(capture.get(), RET_SUCCESS);
+        EXPECT_TRUE(HoldsPatternFrame(buffer, n)) << "the capture got another layout's frame";
+        EXPECT_EQ(changed.get(), RET_SUCCESS);
+        ZDQ_PreviewStartEx(0, false, false);
+        ZDQ_UnInit();
+        mlsim_unplug_all();
+    }
+}
+
+// The wait of a change is bounded: captures queued behind one another
+// outlast it (two read time-outs and a second), each taking a frame of a
+// trigger every second, and a larger capture window is set while one of
+// them still reads. A capture that ends before the set hands out the 8-bit
+// frame of its window; the frames the others receive afterwards are of the
+// new window and are not handed out.
+TEST_F(PendingReadTest, ACaptureStillReadingWhenAChangeGoesAheadHandsOutNoFrame) {
+    constexpr int kCaptures = 10;
+    constexpr int kTimeOutMs = 3000;
+    constexpr auto kTriggerPeriod = std::chrono::milliseconds(1000);
+    OpenTriggeredCamera(kTimeOutMs);
+    std::vector<std::vector<uint8_t>> buffers(kCaptures, RoomyCaptureBuffer());
+    const uint32_t nReadsBefore = FrameReadsJournalled();
+    std::vector<std::future<int>> captures;
+    for (int i = 0; i < kCaptures; ++i) {
+        captures.push_back(std::async(std::launch::async, [&buffers, i] {
+            return ZDQ_CaptureRawData(0, buffers[static_cast<size_t>(i)].data());
+        }));
+    }
+    ASSERT_TRUE(WaitFor([&] { return FrameReadsJournalled() > nReadsBefore; }));
+    // The other captures set up (no window to program) while the first reads.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::atomic<bool> bChanged{false};
+    std::thread triggers([&] {
+        while (!bChanged) {
+            std::this_thread::sleep_for(kTriggerPeriod);
+            mlsim_trigger(0);
+        }
+        // A frame for each capture still reading.
+        for (int i = 0; i < kCaptures; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            mlsim_trigger(0);
+        }
+    });
+    EXPECT_EQ(ZDQ_CaptureSetFieldOfView(0, 0, 0, 2 * kWidth, 2 * kHeight, 0, 0), RET_SUCCESS);
+    bChanged = true;
+    triggers.join();
+    const uint64_t nSent = FramesSent();
+    int nBadFrames = 0;
+    for (int i = 0; i < kCaptures; ++i) {
+        const int nRet = captures[static_cast<size_t>(i)].get();
+        if (nRet == RET_SUCCESS) {
+            bool bPattern = false;
+            for (uint64_t n = 0; n <= nSent && !bPattern; ++n) {
+                bPattern = HoldsPatternFrame(buffers[static_cast<size_t>(i)], n);
+            }
+            EXPECT_TRUE(bPattern) << "capture " << i << " got a frame of the new window";
+        } else {
+            // A read that a busy machine lets time out is told as such.
+            EXPECT_TRUE(nRet == RET_BADFRAME || nRet == RET_TIMEOUT)
+                << "capture " << i << ": " << nRet;
+            nBadFrames += nRet == RET_BADFRAME ? 1 : 0;
+        }
+    }
+    EXPECT_GT(nBadFrames, 0) << "no capture was still reading when the window was set";
+}
+
+// --- Locks through frame waits --------------------------------------------------
+
+// A line sensor's black-level calibration asked for while a capture waits
+// without bound: it waits for that read (its frames never interleave with
+// another read, and it changes no frame of it), and the sensor's setters and
+// getters of other threads return meanwhile. After the trigger the capture
+// gets its frame and the calibration runs.
+TEST_F(PendingReadTest, ALineSensorCalibrationWaitsForAPendingReadWithoutTheSensorLock) {
+    constexpr int kDR2KTwoSegments = 98;
+    Plug(0, CameraProfile(kDR2KTwoSegments));
+    ASSERT_EQ(ZDQ_Init(), RET_SUCCESS);
+    CDevice& device = *FrameGetDevice(0);
+    device.Capability().Set(FpgaCap::bmTriggerModeExternal, 1);
+    ASSERT_EQ(ZDQ_CaptureSetTimeOut(0, static_cast<int>(kInfiniteTimeOut)), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_TriggerModeSet(0, 1), RET_SUCCESS);
+    uint16_t wFramesBefore = 0;
+    ASSERT_EQ(mlsim_fpga_read(0, 8, &wFramesBefore), 1);
+    std::vector<uint8_t> buffer(device.Fov(kCaptureFov).ulTotalBytes);
+    const uint32_t nReadsBefore = FrameReadsJournalled();
+    std::future<int> capture =
+        std::async(std::launch::async, [&] { return ZDQ_CaptureRawData(0, buffer.data()); });
+    ASSERT_TRUE(WaitFor([&] { return FrameReadsJournalled() > nReadsBefore; }));
+    std::future<int> calibration =
+        std::async(std::launch::async, [] { return ZDQ_AWAIBA_AutoBlackLevel(0, 0); });
+    // The calibration reaches its wait for the read.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::future<bool> settings = std::async(std::launch::async, [] {
+        float fMs = 0.0f;
+        int nGain = -1;
+        int nLevel = -1;
+        return ZDQ_ExposureTimeSet(0, 2.0f) == RET_SUCCESS &&
+               ZDQ_ExposureTimeGet(0, &fMs) == RET_SUCCESS &&
+               ZDQ_AWAIBA_SetGain(0, 1, 12) == RET_SUCCESS &&
+               ZDQ_AWAIBA_GetGain(0, 1, &nGain) == RET_SUCCESS && nGain == 12 &&
+               ZDQ_AWAIBA_GetBlackLevel(0, 1, &nLevel) == RET_SUCCESS;
+    });
+    const bool bReturned =
+        settings.wait_for(std::chrono::milliseconds(kWriteBoundMs)) == std::future_status::ready;
+    EXPECT_TRUE(bReturned) << "the sensor's settings waited for the pending read";
+    EXPECT_EQ(FrameReadsJournalled(), nReadsBefore + 1)
+        << "the calibration read beside the capture";
+    uint16_t wFrames = 0;
+    ASSERT_EQ(mlsim_fpga_read(0, 8, &wFrames), 1);
+    EXPECT_EQ(wFrames, wFramesBefore) << "the calibration changed the pending read's frames";
+    EXPECT_EQ(calibration.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    ASSERT_EQ(mlsim_trigger(0), 1);
+    EXPECT_EQ(capture.get(), RET_SUCCESS);
+    EXPECT_EQ(calibration.get(), RET_SUCCESS);
+    EXPECT_TRUE(settings.get());
+    ASSERT_EQ(mlsim_fpga_read(0, 8, &wFrames), 1);
+    EXPECT_EQ(wFrames, wFramesBefore);
+    int nMode = -1;
+    ASSERT_EQ(ZDQ_TriggerModeGet(0, &nMode), RET_SUCCESS);
+    EXPECT_EQ(nMode, 1);
+}
+
+// A capture whose window differs from the one programmed drops the first
+// frame of its window before its own. That frame is awaited outside the
+// capture's turn: with a read that never ends and no time-out, the calls of
+// the control order (a Bayer mode, a preview pause) still return, and the
+// close ends the capture.
+TEST_F(PendingReadTest, ACapturesDroppedFrameIsAwaitedOutsideItsTurn) {
+    CDevice& device = Open(kType2592WithFpga);
+    ASSERT_EQ(ZDQ_CaptureSetFieldOfView(0, 0, 0, kWidth, kHeight, 0, 0), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_PreviewSetFieldOfView(0, 0, 0, 2 * kWidth, 2 * kHeight, 0, 0), RET_SUCCESS);
+    ASSERT_EQ(device.SelectFieldOfView(kPreviewFov), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_CaptureSetTimeOut(0, static_cast<int>(kInfiniteTimeOut)), RET_SUCCESS);
+    ASSERT_EQ(mlsim_fault_add(0, MLSIM_FAULT_READ_TIMEOUT, MLSIM_MATCH_ANY, 0, 1, 0), 1);
+    const uint32_t nReadsBefore = FrameReadsJournalled();
+    std::vector<uint8_t> buffer = RoomyCaptureBuffer();
+    std::future<int> capture =
+        std::async(std::launch::async, [&] { return ZDQ_CaptureRawData(0, buffer.data()); });
+    ASSERT_TRUE(WaitFor([&] { return FrameReadsJournalled() > nReadsBefore; }));
+    std::future<bool> controls = std::async(std::launch::async, [] {
+        return ZDQ_BayerSetMode(0, 0) == RET_SUCCESS &&
+               ZDQ_PreviewPause(0, true) == RET_ILLEGALOPERATION;
+    });
+    const bool bReturned =
+        controls.wait_for(std::chrono::milliseconds(kWriteBoundMs)) == std::future_status::ready;
+    EXPECT_TRUE(bReturned) << "the calls of the control order waited for the dropped frame";
+    EXPECT_EQ(ZDQ_Close(0), RET_SUCCESS);
+    EXPECT_EQ(capture.get(), RET_DEVICECLOSED);
+    EXPECT_TRUE(controls.get());
+}
+
+// --- Reads after a close ----------------------------------------------------
+
+uint32_t IdentityRequestsJournalled() {
+    uint32_t nRequests = 0;
+    for (const MlSimJournalEntry& entry : VendorJournal(0)) {
+        nRequests += entry.request == 0xC9 ? 1 : 0;
+    }
+    return nRequests;
+}
+
+// A capture that the close ends, with the camera opened again at once, and
+// the reads the preview's thread begins after the close: all give up
+// without a recovery (a recovery would ask the camera who it is, and take
+// the camera its owner opened again). The reopened camera reads as before.
+TEST_F(PendingReadTest, ReadsAfterACloseRecoverNothingWhenTheCameraOpensAgain) {
+    constexpr int kRounds = 10;
+    OpenTriggeredCamera(kInfiniteTimeOut);
+    std::vector<uint8_t> buffer(static_cast<size_t>(kWidth) * kHeight);
+    for (int nRound = 0; nRound < kRounds; ++nRound) {
+        const uint32_t nReadsBefore = FrameReadsJournalled();
+        std::future<int> capture =
+            std::async(std::launch::async, [&] { return ZDQ_CaptureRawData(0, buffer.data()); });
+        ASSERT_TRUE(WaitFor([&] { return FrameReadsJournalled() > nReadsBefore; }));
+        mlsim_journal_clear(0);
+        ASSERT_EQ(ZDQ_Close(0), RET_SUCCESS);
+        ASSERT_EQ(ZDQ_Open(0), RET_SUCCESS);
+        EXPECT_EQ(capture.get(), RET_DEVICECLOSED) << "round " << nRound;
+    }
+    // The preview catches free-running frames; the close ends its read and
+    // its thread reads on while the camera is closed and after it opens.
+    ASSERT_EQ(ZDQ_TriggerModeSet(0, 0), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_CaptureSetTimeOut(0, 1000), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_PreviewStartEx(0, true, false), RET_SUCCESS);
+    CDevice& device = *FrameGetDevice(0);
+    ASSERT_TRUE(WaitFor([&] { return device.Preview().nCaughtTotal.load() > 0; }));
+    mlsim_journal_clear(0);
+    ASSERT_EQ(ZDQ_Close(0), RET_SUCCESS);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(ZDQ_Open(0), RET_SUCCESS);
+    const int nCaught = device.Preview().nCaughtTotal.load();
+    EXPECT_TRUE(WaitFor([&] { return device.Preview().nCaughtTotal.load() > nCaught + 5; }))
+        << "the reopened camera sends the preview no frames";
+    // Long enough for a recovery begun before the open to reach the camera.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(IdentityRequestsJournalled(), 0u) << "a read of the closed camera recovered it";
+    EXPECT_EQ(ZDQ_PreviewStartEx(0, false, false), RET_SUCCESS);
+    EXPECT_EQ(ZDQ_CaptureRawData(0, buffer.data()), RET_SUCCESS);
+}
+
+// Captures in a loop while another thread closes and opens the camera: a
+// capture gives its frame or RET_DEVICECLOSED, never a recovery's result.
+TEST_F(PendingReadTest, CapturesBesideCloseAndOpenGiveAFrameOrDeviceClosed) {
+    constexpr auto kStorm = std::chrono::milliseconds(3000);
+    Open(kType2592WithFpga);
+    ASSERT_EQ(ZDQ_CaptureSetFieldOfView(0, 0, 0, kWidth, kHeight, 0, 0), RET_SUCCESS);
+    std::atomic<bool> bStop{false};
+    std::thread closer([&] {
+        while (!bStop) {
+            ZDQ_Close(0);
+            ZDQ_Open(0);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    std::vector<uint8_t> buffer(static_cast<size_t>(kWidth) * kHeight);
+    int nCaptures = 0;
+    int nFrames = 0;
+    int nClosed = 0;
+    int nOther = 0;
+    const Clock::time_point end = Clock::now() + kStorm;
+    while (Clock::now() < end) {
+        const int nRet = ZDQ_CaptureRawData(0, buffer.data());
+        ++nCaptures;
+        nFrames += nRet == RET_SUCCESS ? 1 : 0;
+        nClosed += nRet == RET_DEVICECLOSED ? 1 : 0;
+        if (nRet != RET_SUCCESS && nRet != RET_DEVICECLOSED) {
+            ++nOther;
+            ADD_FAILURE() << "capture " << nCaptures << " gave " << nRet;
+        }
+    }
+    bStop = true;
+    closer.join();
+    std::printf("captures %d: %d frames, %d closed, %d other\n", nCaptures, nFrames, nClosed,
+                nOther);
+    ASSERT_EQ(ZDQ_Open(0), RET_SUCCESS);
     EXPECT_EQ(ZDQ_CaptureRawData(0, buffer.data()), RET_SUCCESS);
 }
 

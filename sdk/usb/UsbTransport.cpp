@@ -111,13 +111,14 @@ int CUsbTransport::Open() {
 int CUsbTransport::Close() {
     std::lock_guard<std::mutex> lock(m_HandleMutex);
     m_bClosedByOwner = true;
+    ++m_nOwnerCloses;
     ReleaseLocked();
     return RET_SUCCESS;
 }
 
-int CUsbTransport::ReleaseLostDevice() {
+int CUsbTransport::ReleaseLostDevice(uint32_t nOwnerCloses) {
     std::lock_guard<std::mutex> lock(m_HandleMutex);
-    if (m_bClosedByOwner) {
+    if (m_bClosedByOwner || m_nOwnerCloses != nOwnerCloses) {
         return RET_DEVICECLOSED;
     }
     ReleaseLocked();
@@ -165,9 +166,9 @@ int CUsbTransport::QueryIdentity(MlUsbHandle hDevice, DeviceIdentity& identity) 
     return RET_SUCCESS;
 }
 
-int CUsbTransport::FindLostDevice() {
+int CUsbTransport::FindLostDevice(uint32_t nOwnerCloses) {
     std::lock_guard<std::mutex> lock(m_HandleMutex);
-    if (m_bClosedByOwner) {
+    if (m_bClosedByOwner || m_nOwnerCloses != nOwnerCloses) {
         return RET_FAIL;
     }
     if (IsOpen()) {
@@ -321,6 +322,14 @@ int CUsbTransport::ReadFrame(FrameReadMethod method, void* pBuffer, uint32_t nBy
     if (hDevice == nullptr) {
         return RET_DEVICECLOSED;
     }
+    // The read keeps the time-out it began with, and tells it to the calls
+    // that wait for it until it returns.
+    const uint32_t nTimeOutMs = m_nCaptureTimeOut;
+    struct PendingTimeOut {
+        std::atomic<uint32_t>& nMs;
+        ~PendingTimeOut() { nMs = 0; }
+    } pending{m_nPendingReadTimeOut};
+    pending.nMs = nTimeOutMs;
     m_ReadEvent.Reset();
     m_ReadOverlapped = MlUsbOverlapped{};
     m_ReadOverlapped.on_complete = SignalReadEvent;
@@ -333,16 +342,16 @@ int CUsbTransport::ReadFrame(FrameReadMethod method, void* pBuffer, uint32_t nBy
     if (bDone) {
         // Completed at once; its completion is awaited so that it cannot
         // signal the next read.
-        m_ReadEvent.Wait(m_nCaptureTimeOut);
+        m_ReadEvent.Wait(nTimeOutMs);
     } else {
         const uint32_t nError = mlusb_get_last_error();
         if (nError != MLUSB_ERROR_IO_PENDING) {
             return FrameReadError(nError);
         }
-        if (!m_ReadEvent.Wait(m_nCaptureTimeOut)) {
+        if (!m_ReadEvent.Wait(nTimeOutMs)) {
             LogPrint(m_rpLog, LOGLEVEL_ERROR,
                      L"ZDQAPI::**Bus_CatchOneFrame Error! ( Wait TimeOut %dms )",
-                     static_cast<int>(m_nCaptureTimeOut));
+                     static_cast<int>(nTimeOutMs));
             // The read must not outlive the call: the caller frees or reuses
             // the buffer. Cancelling returns once the read has completed. A
             // cancel fails when another thread has closed the handle since

@@ -76,14 +76,21 @@ class CUsbTransport {
     // The transport then stays closed until the owner opens it again; it is
     // never recovered. Always 1.
     int Close();
+    // How often the owner has closed the transport: a read or recovery that
+    // began at one count belongs to the camera as it was opened then.
+    uint32_t OwnerCloses() const { return m_nOwnerCloses.load(); }
     // Recovery's close of a camera that fell off the bus: releases the read
     // state, the claim and the handle so that FindLostDevice may take the
-    // camera again. RET_DEVICECLOSED when the owner has closed the transport.
-    int ReleaseLostDevice();
+    // camera again. RET_DEVICECLOSED when the owner has closed the transport,
+    // or has closed it since the count nOwnerCloses (a camera the owner
+    // opened again meanwhile is the owner's, not the recovery's).
+    int ReleaseLostDevice(uint32_t nOwnerCloses);
+    int ReleaseLostDevice() { return ReleaseLostDevice(OwnerCloses()); }
     // Reopens the camera of Identity() on any free driver number after it
     // fell off the bus: 1, RET_FAIL when it is not there or the owner has
-    // closed the transport.
-    int FindLostDevice();
+    // closed the transport (since the count nOwnerCloses).
+    int FindLostDevice(uint32_t nOwnerCloses);
+    int FindLostDevice() { return FindLostDevice(OwnerCloses()); }
 
     // The 18-byte USB device descriptor: 1, RET_FAIL, RET_DEVICECLOSED.
     int GetDeviceDescriptor(uint8_t descriptor[18]);
@@ -127,6 +134,10 @@ class CUsbTransport {
 
     uint32_t CaptureTimeOut() const { return m_nCaptureTimeOut; }
     void SetCaptureTimeOut(uint32_t nMs) { m_nCaptureTimeOut = nMs; }
+    // The time-out the frame read now pending took when it began (a later
+    // change of the capture time-out does not shorten it); 0 while no read
+    // waits.
+    uint32_t PendingReadTimeOut() const { return m_nPendingReadTimeOut.load(); }
     bool StreamStarted() const { return m_bStreamStarted.load(); }
     void SetStreamStarted(bool bStarted) { m_bStreamStarted = bStarted; }
     bool NewDriver() const { return m_bNewDriver; }
@@ -164,6 +175,8 @@ class CUsbTransport {
     std::atomic<MlUsbHandle> m_hDevice{nullptr};
     std::atomic<int> m_nDriverNumber{-1};
     bool m_bClosedByOwner = false;  // under m_HandleMutex
+    // Counted under m_HandleMutex, read by any thread.
+    std::atomic<uint32_t> m_nOwnerCloses{0};
     plat::NamedClaim m_Claim;
     // Frame reads: the read event, set by the driver's completion, and the
     // overlapped record, both used by one read at a time (under the read
@@ -172,6 +185,8 @@ class CUsbTransport {
     MlUsbOverlapped m_ReadOverlapped{};
     // Set by the caller's thread, read by every frame read and recovery.
     std::atomic<uint32_t> m_nCaptureTimeOut{kDefaultCaptureTimeOutMs};
+    // Written by the read that holds the read lock, read by any thread.
+    std::atomic<uint32_t> m_nPendingReadTimeOut{0};
     std::atomic<bool> m_bStreamStarted{false};
     bool m_bNewDriver = false;
     std::atomic<bool> m_bRecover{true};
