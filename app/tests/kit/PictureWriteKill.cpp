@@ -39,7 +39,8 @@ class KillingObserver : public plat::WholeFileTemporaryObserver {
     }
     bool isPicture(const std::string& temporary) const {
         const QFileInfo file(QFile::decodeName(finalName(temporary).c_str()));
-        return QDir::cleanPath(file.absolutePath()) == m_folder &&
+        const QString folder = QDir::cleanPath(file.absolutePath());
+        return (folder == m_folder || folder.startsWith(m_folder + QLatin1Char('/'))) &&
                file.fileName().endsWith(QLatin1String(".tif"));
     }
 

@@ -11,8 +11,8 @@ enum class WriteMoment {
     Placed,
 };
 
-// From now on, the first write of a ".tif" file into `folder` ends the
-// process at `moment`. Whole-file writes then go through named temporary
+// From now on, the first write of a ".tif" file into `folder` or a folder
+// below it ends the process at `moment`. Whole-file writes then go through named temporary
 // files, as on a file system without unnamed ones (the process cannot go
 // back). False when this system takes no filter of its calls.
 bool killAtPictureWrite(const QString& folder, WriteMoment moment);
