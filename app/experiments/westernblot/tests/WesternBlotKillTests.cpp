@@ -4,6 +4,7 @@
 // capture surely wrote none.
 #include "BlotSingleCaptureFrame.h"
 #include "PictureWriteKill.h"
+#include "QtPrinters.h"
 #include "TestStation.h"
 #include "WesternBlotFrame.h"
 #include "WesternBlot_FuncsFrame.h"
