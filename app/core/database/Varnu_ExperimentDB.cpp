@@ -1,6 +1,5 @@
 #include "database/Varnu_ExperimentDB.h"
 
-#include <QDebug>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -56,6 +55,14 @@ void bindExperiment(QSqlQuery& query, const VarnuExperiment& experiment) {
     query.bindValue(QStringLiteral(":gamma"), experiment.gamma);
 }
 
+// What a capture finds out about its picture.
+QList<QPair<QString, QVariant>> capturedColumns(const VarnuExperiment& experiment) {
+    return {{QStringLiteral("name"), experiment.name},
+            {QStringLiteral("resolution"), experiment.resolution},
+            {QStringLiteral("exposureTime"), experiment.exposureTime},
+            {QStringLiteral("gain"), experiment.gain}};
+}
+
 }  // namespace
 
 Varnu_ExperimentDB::Varnu_ExperimentDB(const QString& stationDir, QObject* parent)
@@ -101,17 +108,6 @@ std::unique_ptr<VarnuExperiment> Varnu_ExperimentDB::loadByName(const QString& n
 bool Varnu_ExperimentDB::updateExperiment(const VarnuExperiment& experiment) {
     return m_table->updateCaptureValues(experiment);
 }
-
-namespace {
-
-QList<QPair<QString, QVariant>> capturedColumns(const VarnuExperiment& experiment) {
-    return {{QStringLiteral("name"), experiment.name},
-            {QStringLiteral("resolution"), experiment.resolution},
-            {QStringLiteral("exposureTime"), experiment.exposureTime},
-            {QStringLiteral("gain"), experiment.gain}};
-}
-
-}  // namespace
 
 bool Varnu_ExperimentDB::notePictureBeingWritten(const VarnuExperiment& experiment) {
     return m_table->updateColumns(experiment.uuid, capturedColumns(experiment));

@@ -22,8 +22,8 @@ struct VarnuExperiment {
     QString picSavedPath;
     QString resolution;
     int binning = 0;
-    // Both as the capture starts with them; after the capture, the exposure
-    // the camera took.
+    // Both as the capture starts with them; from the picture's write on, the
+    // exposure the camera took.
     QString exposureTime;
     QString gain;
     int brightness = 0;
