@@ -1,9 +1,11 @@
-// The real program's start removes the experiment row of a gel/UV capture
-// that ended before its picture was written, and keeps every other row.
+// The real program's start removes the experiment row of a gel/UV or
+// western-blot capture that surely ended before its picture was written, and
+// keeps every other row.
 
 #include "ProgramRun.h"
 #include "TestStation.h"
 #include "database/Varnu_ExperimentDB.h"
+#include "database/Westblot_ExperimentDB.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,6 +32,17 @@ VarnuExperiment gelRow(const TestStation& station, const QString& name) {
     return row;
 }
 
+WestblotExperiment blotRow(const TestStation& station, const QString& name) {
+    WestblotExperiment row;
+    row.expType = 1;
+    row.name = name;
+    row.dateTime = QDateTime::currentDateTime();
+    row.picSavedPath = station.filePath(QStringLiteral("Pictures/26-12-13/") + name + "/");
+    row.exposureTime = QStringLiteral("200,700,");
+    row.gain = QStringLiteral("2,3,");
+    return row;
+}
+
 TEST(StartupCaptureRows, ARowWhoseCaptureNeverWroteItsPictureGoesAtTheStart) {
     TestStation station(QStringLiteral("capture-rows"));
     station.writeMachineIni(QStringLiteral("320"));
@@ -48,6 +61,20 @@ TEST(StartupCaptureRows, ARowWhoseCaptureNeverWroteItsPictureGoesAtTheStart) {
         const VarnuExperiment completed = gelRow(station, QStringLiteral("Varnu003"));
         ASSERT_TRUE(store.insertCapture(completed));
         ASSERT_TRUE(store.updateCapturedPicture(completed));
+        // Killed before its picture was written, in the station's folder
+        // before it was moved here: where it wrote cannot be looked into.
+        VarnuExperiment moved = gelRow(station, QStringLiteral("Varnu004"));
+        moved.picSavedPath = station.path() + QStringLiteral("-before/Pictures/26-12-13/Varnu/");
+        ASSERT_TRUE(store.insertCapture(moved));
+
+        Westblot_ExperimentDB blot(station.path());
+        // Killed before its first picture was written, and after.
+        ASSERT_TRUE(blot.insertCapture(blotRow(station, QStringLiteral("WestBlot_Single1"))));
+        const WestblotExperiment written = blotRow(station, QStringLiteral("WestBlot_Single2"));
+        ASSERT_TRUE(blot.insertCapture(written));
+        ASSERT_TRUE(QDir().mkpath(written.picSavedPath));
+        QFile marker(written.picSavedPath + QStringLiteral("10-00-00-000.tif"));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     }
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -69,6 +96,10 @@ TEST(StartupCaptureRows, ARowWhoseCaptureNeverWroteItsPictureGoesAtTheStart) {
     EXPECT_FALSE(store.loadByName(QStringLiteral("Varnu001")));
     EXPECT_TRUE(store.loadByName(QStringLiteral("Varnu002")));
     EXPECT_TRUE(store.loadByName(QStringLiteral("Varnu003")));
+    EXPECT_TRUE(store.loadByName(QStringLiteral("Varnu004")));
+    Westblot_ExperimentDB blot(station.path());
+    EXPECT_FALSE(blot.loadByName(QStringLiteral("WestBlot_Single1")));
+    EXPECT_TRUE(blot.loadByName(QStringLiteral("WestBlot_Single2")));
     EXPECT_TRUE(station.todaysLog().contains(
         QStringLiteral("Removed experiment Varnu001: its capture ended before its picture was "
                        "written.")));

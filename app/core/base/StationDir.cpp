@@ -1,6 +1,7 @@
 #include "base/StationDir.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <unistd.h>
 #include <cstdlib>
@@ -41,4 +42,23 @@ QString stationDirPath() {
 
 QString stationFilePath(const QString& relative) {
     return stationDirPath() + QLatin1Char('/') + relative;
+}
+
+bool isReachableInStationDir(const QString& path) {
+    QString station = stationDirPath();
+    if (!station.endsWith(QLatin1Char('/'))) {
+        station += QLatin1Char('/');
+    }
+    QString folder = QDir::cleanPath(path);
+    if (folder.size() <= station.size() || !folder.startsWith(station)) {
+        return false;
+    }
+    for (; folder.size() > station.size();
+         folder = folder.left(folder.lastIndexOf(QLatin1Char('/')))) {
+        const QFileInfo entry(folder);
+        if (entry.isSymLink() && !entry.exists()) {
+            return false;
+        }
+    }
+    return true;
 }

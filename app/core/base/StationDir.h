@@ -15,3 +15,9 @@ QString stationDirPath();
 
 // stationDirPath() + "/" + relative.
 QString stationFilePath(const QString& relative);
+
+// Whether `path` lies below the station directory as it is now and can be
+// looked into from here. A path stored while the station directory had
+// another place (it was moved or renamed since) does not, nor one through a
+// link to something that is not there (a share that is not mounted).
+bool isReachableInStationDir(const QString& path);

@@ -3,6 +3,7 @@
 #include "base/StationDir.h"
 #include "database/Varnu_ExperimentDB.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <limits>
@@ -47,15 +48,17 @@ int freeNumber(const QString& folder1, const QString& folder2, int from) {
     return -1;
 }
 
-bool stationPictureWritten(const VarnuExperiment& row) {
+bool captureWroteNoPicture(const VarnuExperiment& row) {
     static const QString prefix = QStringLiteral("Varnu");
+    const QString number = row.name.mid(prefix.size());
     bool isNumber = false;
-    row.name.mid(prefix.size()).toInt(&isNumber);
-    if (!row.name.startsWith(prefix) || !isNumber) {
-        return true;
+    number.toInt(&isNumber);
+    if (!row.name.startsWith(prefix) || !isNumber || !isReachableInStationDir(row.picSavedPath)) {
+        return false;
     }
-    return QFileInfo::exists(row.picSavedPath + row.name.mid(prefix.size()) +
-                             QStringLiteral(".tif"));
+    // A folder of the station directory that is not there holds no picture:
+    // the write makes it.
+    return !QFileInfo::exists(QDir(row.picSavedPath).filePath(number + QStringLiteral(".tif")));
 }
 
 }  // namespace GelPictureFiles

@@ -19,9 +19,12 @@ QString fileName(int number);
 // The first number from `from` on whose file name names nothing in either
 // folder; -1 when none does within a day's worth of numbers.
 int freeNumber(const QString& folder1, const QString& folder2, int from);
-// True when the station copy of the picture the experiment row names
-// ("Varnu007": 007.tif in its picSavedPath) exists, and for a row whose name
-// names no number.
-bool stationPictureWritten(const VarnuExperiment& row);
+// Whether the capture of an unfinished experiment row surely wrote no
+// picture: the row names the picture ("Varnu007": 007.tif in its
+// picSavedPath, the station copy a capture writes first), its folder lies in
+// the station directory as it is now, and no file of that name is there. A
+// row whose folder lies elsewhere (the station directory was moved or
+// renamed since), or whose name names no number, cannot be told: false.
+bool captureWroteNoPicture(const VarnuExperiment& row);
 
 }  // namespace GelPictureFiles

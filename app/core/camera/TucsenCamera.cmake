@@ -18,6 +18,7 @@ add_library(varnu_tucsen_capture STATIC
   ${CMAKE_CURRENT_LIST_DIR}/TucsenPictureOps.cpp ${CMAKE_CURRENT_LIST_DIR}/TucsenPictureOps.h
   ${CMAKE_CURRENT_LIST_DIR}/TucsenPictureFiles.cpp ${CMAKE_CURRENT_LIST_DIR}/TucsenPictureFiles.h
   ${CMAKE_CURRENT_LIST_DIR}/TucsenCapThread.cpp ${CMAKE_CURRENT_LIST_DIR}/TucsenCapThread.h
+  ${CMAKE_CURRENT_LIST_DIR}/TucsenCapturePlan.cpp ${CMAKE_CURRENT_LIST_DIR}/TucsenCapturePlan.h
   ${CMAKE_CURRENT_LIST_DIR}/EstimateExpTimeThread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EstimateExpTimeThread.h)
 target_include_directories(varnu_tucsen_capture PUBLIC ${VARNU_CORE_INCLUDE_ROOT})

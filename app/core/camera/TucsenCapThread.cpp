@@ -234,18 +234,34 @@ void TucsenCapThread::recordExposure(int exposure, int gain) {
     m_values.append({exposure, gain, false});
 }
 
+void TucsenCapThread::writeValueTexts(int lastValue) {
+    curExperiment->exposureTime.clear();
+    curExperiment->gain.clear();
+    for (int i = 0; i <= lastValue && i < m_values.size(); ++i) {
+        if (!m_values.at(i).dropped) {
+            curExperiment->exposureTime +=
+                QString::number(m_values.at(i).exposure) + QLatin1Char(',');
+            curExperiment->gain += QString::number(m_values.at(i).gain) + QLatin1Char(',');
+        }
+    }
+}
+
+void TucsenCapThread::noteValuesBeforeWrite(int index) {
+    const int values = m_valuesOfPicture.value(index, -1);
+    writeValueTexts(values >= 0 ? values : m_values.size() - 1);
+    if (!m_mainControl->westblotExperimentDB->updateExperiment(*curExperiment)) {
+        qWarning() << "capture: the values of" << curExperiment->name
+                   << "could not be written before its picture.";
+    }
+}
+
 void TucsenCapThread::finishRecord() {
     TucsenCamCtrl* camera = m_camCtrl;
     std::sort(m_unstored.begin(), m_unstored.end(), std::greater<int>());
     for (int index : m_unstored) {
         delete[] camera->frameList.takeAt(index);
     }
-    for (const PictureValues& values : m_values) {
-        if (!values.dropped) {
-            curExperiment->exposureTime += QString::number(values.exposure) + QLatin1Char(',');
-            curExperiment->gain += QString::number(values.gain) + QLatin1Char(',');
-        }
-    }
+    writeValueTexts(m_values.size() - 1);
     Westblot_ExperimentDB* store = m_mainControl->westblotExperimentDB;
     if (m_writeFailed && m_picturesStored == 0) {
         qWarning() << "capture: no picture of" << curExperiment->name
@@ -253,7 +269,7 @@ void TucsenCapThread::finishRecord() {
         store->deleteExperiment(curExperiment->uuid);
         return;
     }
-    store->updateExperiment(*curExperiment);
+    store->finishCapture(*curExperiment);
 }
 
 void TucsenCapThread::captureSeries(bool differences, bool save) {
@@ -345,6 +361,7 @@ bool TucsenCapThread::savePicture(int index) {
         TucsenPictureFiles::storageFolder(m_storagePath, m_folderDate, experiment);
     const cv::Mat image =
         TucsenPictureOps::storedImage(m_camCtrl->frameList.at(index), pictureBytes());
+    noteValuesBeforeWrite(index);
     const PictureCopies copies = writePictureCopies(folder1, folder2, image, kPictureDpi, [&] {
         return TucsenPictureFiles::freeFileName(folder1, folder2, now);
     });

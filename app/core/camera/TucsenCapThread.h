@@ -22,8 +22,8 @@ struct WestblotExperiment;
 // integral-accumulated, or both). Every picture is corrected, decoded,
 // optionally inverted and median filtered, kept in the camera controller's
 // frameList and stored twice as a 16-bit TIFF; the experiment's row gets
-// the exposure times and gains used. The owner closes the preview first and
-// sets the controller's curExpName and curFuncFrameType.
+// the exposure times and gains used, each before its picture is written. The owner closes the
+// preview first and sets the controller's curExpName and curFuncFrameType.
 //
 // A picture copy that cannot be written ends the job (writeFailure names
 // the folder). A picture without its station copy leaves frameList and the
@@ -69,7 +69,14 @@ class TucsenCapThread : public QThread {
     // The values of the next picture: "<exposure>," and "<gain>," for the
     // row's texts.
     void recordExposure(int exposure, int gain);
-    // Drops the pictures that were not stored, then updates (or, with no
+    // The row's texts of the values up to m_values[lastValue], but those of
+    // pictures that were not stored.
+    void writeValueTexts(int lastValue);
+    // Before frameList[index] is written: the row lists the values of the
+    // pictures stored so far and of this one, so that a program that ends in
+    // the write leaves a row with the values of every picture it wrote.
+    void noteValuesBeforeWrite(int index);
+    // Drops the pictures that were not stored, then completes (or, with no
     // picture stored after a failed write, removes) the row.
     void finishRecord();
     bool ended() const { return stopFlag || m_noFrame || m_writeFailed; }

@@ -1,7 +1,9 @@
 #include "camera/TucsenPictureFiles.h"
 
 #include "base/StationDir.h"
+#include "database/Westblot_ExperimentDB.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace TucsenPictureFiles {
@@ -38,6 +40,17 @@ QString freeFileName(const QString& folder1, const QString& folder2, QTime time)
         name = time.toString(QStringLiteral("hh-mm-ss-zzz")) + QStringLiteral(".tif");
     }
     return name;
+}
+
+bool captureWroteNoPicture(const WestblotExperiment& row) {
+    if (!isReachableInStationDir(row.picSavedPath)) {
+        return false;
+    }
+    // The write makes the folder; an unfinished write leaves no file of a
+    // picture's name.
+    return QDir(row.picSavedPath)
+        .entryList({QStringLiteral("*.tif")}, QDir::Files | QDir::Hidden | QDir::System)
+        .isEmpty();
 }
 
 }  // namespace TucsenPictureFiles

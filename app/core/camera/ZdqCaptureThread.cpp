@@ -163,8 +163,14 @@ PictureCopies ZdqCaptureThread::savePicture(const uchar* buffer, int* number) {
     const QString folder1 = GelPictureFiles::stationFolder(m_experimentDate);
     const QString folder2 =
         GelPictureFiles::storageFolder(storagePathOrDefault(options), m_experimentDate);
+    lastRecord = controller->varnuExperimentDB->loadByUuid(m_experimentUuid);
+    if (!lastRecord) {
+        qWarning() << "no experiment row for" << controller->zdqCameraCtrl->curExpName;
+    }
     // The day's number, or the next one whose name no picture has (another
-    // station may keep the same storage path).
+    // station may keep the same storage path). The row names each name
+    // before it is written, so that whatever is found after a program that
+    // ended in the write, the row and the picture agree.
     int next = counter;
     const PictureCopies copies =
         writePictureCopies(folder1, folder2, rotated, kPictureDpi, [&]() -> QString {
@@ -173,6 +179,7 @@ PictureCopies ZdqCaptureThread::savePicture(const uchar* buffer, int* number) {
                 return QString();
             }
             next = *number + 1;
+            noteRecord(*number);
             return GelPictureFiles::fileName(*number);
         });
     if (copies.stationCopy && *number > counter) {
@@ -193,11 +200,8 @@ void ZdqCaptureThread::reportWriteFailure(const PictureCopies& copies) {
     controller->zdqCameraCtrl->postWarning(m_writeFailure);
 }
 
-void ZdqCaptureThread::updateRecord(int number) {
-    Varnu_ExperimentDB* store = controller->varnuExperimentDB;
-    lastRecord = store->loadByUuid(m_experimentUuid);
+void ZdqCaptureThread::noteRecord(int number) {
     if (!lastRecord) {
-        qWarning() << "no experiment row for" << controller->zdqCameraCtrl->curExpName;
         return;
     }
     lastRecord->name = QStringLiteral("Varnu") + GelPictureFiles::numberText(number);
@@ -205,7 +209,16 @@ void ZdqCaptureThread::updateRecord(int number) {
     lastRecord->exposureTime = QString::number(m_exposureTaken) + QStringLiteral(",");
     lastRecord->gain =
         QString::number(controller->camOpt.zdqCurrentCamSet.Gain) + QStringLiteral(",");
-    store->updateCapturedPicture(*lastRecord);
+    if (!controller->varnuExperimentDB->notePictureBeingWritten(*lastRecord)) {
+        qWarning() << "the experiment row could not be given the name" << lastRecord->name
+                   << "before its picture is written.";
+    }
+}
+
+void ZdqCaptureThread::updateRecord() {
+    if (lastRecord && !controller->varnuExperimentDB->updateCapturedPicture(*lastRecord)) {
+        qWarning() << "the experiment row" << lastRecord->name << "could not be completed.";
+    }
 }
 
 void ZdqCaptureThread::run() {
@@ -248,7 +261,7 @@ void ZdqCaptureThread::run() {
     camera->frameWidth = frameWidth;
     camera->frameBuffer = buffer;
     camera->frameHeight = frameHeight;
-    updateRecord(number);
+    updateRecord();
     m_captured = true;
     if (!copies.complete()) {
         reportWriteFailure(copies);

@@ -6,7 +6,8 @@
 //
 // The picture file takes the day's number, or the next one no picture of
 // either folder has; the row gets that number in its name, the picture's own
-// size, and the exposure the camera took (it may take less than was asked).
+// size, and the exposure the camera took (it may take less than was asked),
+// before the picture is written, and is completed after.
 //
 // Without a camera, or when the first frame fails, nothing is written, the
 // row is removed, the user is warned (the thread does not wait for it) and
@@ -63,7 +64,11 @@ class ZdqCaptureThread : public QThread {
     // which `number` receives; the counter follows a number that was taken.
     PictureCopies savePicture(const uchar* buffer, int* number);
     void reportWriteFailure(const PictureCopies& copies);
-    void updateRecord(int number);
+    // Gives the row the name of picture `number`, the picture's own size and
+    // the values the capture took, before that picture is written.
+    void noteRecord(int number);
+    // Completes the row once its picture is written.
+    void updateRecord();
     int exposureUsed() const;
 
     CI_MainControl* controller;

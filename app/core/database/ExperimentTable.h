@@ -27,8 +27,8 @@ struct ExperimentSchema {
 };
 
 // One experiment table of <station>/DataBase/Experiment.db. Both kinds of
-// experiment keep a uuid, a name, and an exposure time and gain written after
-// the capture; everything else about them comes from the schema. The
+// experiment keep a uuid, a name, and an exposure time and gain that the
+// capture writes; everything else about them comes from the schema. The
 // connection of the creating thread is named after the table.
 template <typename Record>
 class ExperimentTable {

@@ -1,12 +1,11 @@
 #include "database/Varnu_ExperimentDB.h"
 
-#include <QDebug>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include "database/ExperimentTable.h"
 #include "database/RecordText.h"
-#include "database/StoreOpening.h"
+#include "database/UnfinishedCaptures.h"
 
 namespace {
 
@@ -20,12 +19,9 @@ const QString kInsert = QStringLiteral(
     ":dateTime, :picSavedPath, :resolution, :binning, :exposureTime, :gain, :brightness, "
     ":contrast, :gamma)");
 
-// The captures whose rows are in the table but whose pictures may not be:
-// a uuid is noted with its row's insert and forgotten when the capture has
-// completed the row.
+// The notes of the captures whose rows are in the table but whose pictures
+// may not be.
 const QString kUnfinishedTable = QStringLiteral("Varnu_UnfinishedCapture");
-const QString kCreateUnfinished =
-    QStringLiteral("CREATE TABLE Varnu_UnfinishedCapture(uuid TEXT UNIQUE)");
 
 VarnuExperiment readExperiment(const QSqlQuery& query) {
     VarnuExperiment experiment;
@@ -59,6 +55,14 @@ void bindExperiment(QSqlQuery& query, const VarnuExperiment& experiment) {
     query.bindValue(QStringLiteral(":gamma"), experiment.gamma);
 }
 
+// What a capture finds out about its picture.
+QList<QPair<QString, QVariant>> capturedColumns(const VarnuExperiment& experiment) {
+    return {{QStringLiteral("name"), experiment.name},
+            {QStringLiteral("resolution"), experiment.resolution},
+            {QStringLiteral("exposureTime"), experiment.exposureTime},
+            {QStringLiteral("gain"), experiment.gain}};
+}
+
 }  // namespace
 
 Varnu_ExperimentDB::Varnu_ExperimentDB(const QString& stationDir, QObject* parent)
@@ -66,12 +70,9 @@ Varnu_ExperimentDB::Varnu_ExperimentDB(const QString& stationDir, QObject* paren
       m_table(std::make_unique<ExperimentTable<VarnuExperiment>>(
           stationDir,
           ExperimentSchema<VarnuExperiment>{QStringLiteral("Varnu_Experiment"), kCreateTable,
-                                            kInsert, readExperiment, bindExperiment})) {
-    QSqlDatabase db = m_table->database();
-    if (!hasTable(db, kUnfinishedTable) && !QSqlQuery(db).exec(kCreateUnfinished)) {
-        qDebug().noquote() << QStringLiteral("table %1 create failed.").arg(kUnfinishedTable);
-    }
-}
+                                            kInsert, readExperiment, bindExperiment})),
+      m_unfinished(
+          std::make_unique<UnfinishedCaptures<VarnuExperiment>>(*m_table, kUnfinishedTable)) {}
 
 Varnu_ExperimentDB::~Varnu_ExperimentDB() = default;
 
@@ -88,37 +89,11 @@ bool Varnu_ExperimentDB::insertExperiment(const VarnuExperiment& experiment) {
 }
 
 bool Varnu_ExperimentDB::insertCapture(const VarnuExperiment& experiment) {
-    QSqlDatabase db = m_table->database();
-    db.transaction();
-    if (!m_table->insert(experiment)) {
-        db.rollback();
-        return false;
-    }
-    // Without its note the row is only never cleared up after a kill: the
-    // capture goes on.
-    if (!noteUnfinished(experiment.uuid)) {
-        qWarning().noquote()
-            << QStringLiteral("capture %1 not noted as unfinished.").arg(experiment.name);
-    }
-    return db.commit();
-}
-
-bool Varnu_ExperimentDB::noteUnfinished(const QUuid& uuid) {
-    QSqlQuery query(m_table->database());
-    query.prepare(QStringLiteral("INSERT INTO %1(uuid) VALUES(:uuid)").arg(kUnfinishedTable));
-    query.bindValue(QStringLiteral(":uuid"), uuidText(uuid));
-    return query.exec();
-}
-
-bool Varnu_ExperimentDB::forgetUnfinished(const QUuid& uuid) {
-    QSqlQuery query(m_table->database());
-    query.prepare(QStringLiteral("DELETE FROM %1 where uuid = :uuid").arg(kUnfinishedTable));
-    query.bindValue(QStringLiteral(":uuid"), uuidText(uuid));
-    return query.exec();
+    return m_unfinished->insert(experiment);
 }
 
 bool Varnu_ExperimentDB::deleteExperiment(const QUuid& uuid) {
-    forgetUnfinished(uuid);
+    m_unfinished->forget(uuid);
     return m_table->remove(uuid);
 }
 
@@ -134,49 +109,17 @@ bool Varnu_ExperimentDB::updateExperiment(const VarnuExperiment& experiment) {
     return m_table->updateCaptureValues(experiment);
 }
 
+bool Varnu_ExperimentDB::notePictureBeingWritten(const VarnuExperiment& experiment) {
+    return m_table->updateColumns(experiment.uuid, capturedColumns(experiment));
+}
+
 bool Varnu_ExperimentDB::updateCapturedPicture(const VarnuExperiment& experiment) {
-    QSqlDatabase db = m_table->database();
-    db.transaction();
-    const bool updated = m_table->updateColumns(
-        experiment.uuid, {{QStringLiteral("name"), experiment.name},
-                          {QStringLiteral("resolution"), experiment.resolution},
-                          {QStringLiteral("exposureTime"), experiment.exposureTime},
-                          {QStringLiteral("gain"), experiment.gain}});
-    if (updated) {
-        forgetUnfinished(experiment.uuid);
-    }
-    return db.commit() && updated;
+    return m_unfinished->finish(experiment.uuid, capturedColumns(experiment));
 }
 
 int Varnu_ExperimentDB::removeUnfinishedCaptures(
-    const std::function<bool(const VarnuExperiment&)>& pictureWritten) {
-    QSqlDatabase db = m_table->database();
-    QList<QUuid> unfinished;
-    {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral("SELECT uuid FROM %1").arg(kUnfinishedTable))) {
-            return 0;
-        }
-        while (query.next()) {
-            unfinished.append(uuidFromColumn(query.value(0)));
-        }
-    }
-    int removed = 0;
-    for (const QUuid& uuid : unfinished) {
-        const std::unique_ptr<VarnuExperiment> row = m_table->loadByUuid(uuid);
-        // A picture written before the end keeps its row, with the values
-        // the row was given at the capture's start.
-        if (row && !pictureWritten(*row) && m_table->remove(uuid)) {
-            qDebug().noquote() << QStringLiteral(
-                                      "Removed experiment %1: its capture ended before its picture "
-                                      "was written.")
-                                      .arg(row->name);
-            ++removed;
-        }
-        forgetUnfinished(uuid);
-    }
-    return removed;
+    const std::function<bool(const VarnuExperiment&)>& wroteNoPicture) {
+    return m_unfinished->removeSurelyWithoutPicture(wroteNoPicture);
 }
 
 std::unique_ptr<QList<VarnuExperiment>> Varnu_ExperimentDB::loadAll() {

@@ -10,6 +10,8 @@
 
 template <typename Record>
 class ExperimentTable;
+template <typename Record>
+class UnfinishedCaptures;
 
 // One gel/UV capture, a row of the table Varnu_Experiment.
 struct VarnuExperiment {
@@ -20,8 +22,8 @@ struct VarnuExperiment {
     QString picSavedPath;
     QString resolution;
     int binning = 0;
-    // Both as the capture starts with them; after the capture, the exposure
-    // the camera took.
+    // Both as the capture starts with them; from the picture's write on, the
+    // exposure the camera took.
     QString exposureTime;
     QString gain;
     int brightness = 0;
@@ -41,7 +43,8 @@ class Varnu_ExperimentDB : public QObject {
     bool createTable();
     bool insertExperiment(const VarnuExperiment& experiment);
     // Inserts the row of a capture about to start, noted as unfinished until
-    // updateCapturedPicture completes it.
+    // updateCapturedPicture completes it. The row names the picture the
+    // capture is to write.
     bool insertCapture(const VarnuExperiment& experiment);
     bool deleteExperiment(const QUuid& uuid);
     // Null when nothing matches; of several rows of one name the last one
@@ -50,22 +53,27 @@ class Varnu_ExperimentDB : public QObject {
     std::unique_ptr<VarnuExperiment> loadByName(const QString& name);
     // Writes `exposureTime` and `gain` of the row of `experiment.uuid`.
     bool updateExperiment(const VarnuExperiment& experiment);
-    // Writes what a capture found out: `name` (the number its picture got),
-    // `resolution` (the picture's size), `exposureTime` and `gain` of the
-    // row of `experiment.uuid`, in one statement; the capture is finished.
+    // Writes what a capture found out before it writes its picture: `name`
+    // (the number of the picture about to be written), `resolution` (the
+    // picture's size), `exposureTime` and `gain` of the row of
+    // `experiment.uuid`, in one statement. The capture stays unfinished, so
+    // a program that ends before the picture is written leaves a row that
+    // names the file it was writing.
+    bool notePictureBeingWritten(const VarnuExperiment& experiment);
+    // The same columns once the picture is written; the capture is finished.
     bool updateCapturedPicture(const VarnuExperiment& experiment);
     // Run at start, before any capture: removes the row of every capture
-    // left unfinished (the program ended in it) for which `pictureWritten`
-    // is false, and forgets every unfinished note. Returns the rows removed.
-    int removeUnfinishedCaptures(const std::function<bool(const VarnuExperiment&)>& pictureWritten);
+    // left unfinished (the program ended in it) for which `wroteNoPicture`
+    // is true, keeps the others, and forgets every unfinished note. Returns
+    // the rows removed. A row noted by an older program, which named its
+    // picture only after writing it, always stays.
+    int removeUnfinishedCaptures(const std::function<bool(const VarnuExperiment&)>& wroteNoPicture);
     // Null when the query fails or the table is empty.
     std::unique_ptr<QList<VarnuExperiment>> loadAll();
 
     QString connectionName() const;
 
   private:
-    bool noteUnfinished(const QUuid& uuid);
-    bool forgetUnfinished(const QUuid& uuid);
-
     std::unique_ptr<ExperimentTable<VarnuExperiment>> m_table;
+    std::unique_ptr<UnfinishedCaptures<VarnuExperiment>> m_unfinished;
 };

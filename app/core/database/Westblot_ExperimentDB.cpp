@@ -5,6 +5,7 @@
 
 #include "database/ExperimentTable.h"
 #include "database/RecordText.h"
+#include "database/UnfinishedCaptures.h"
 
 namespace {
 
@@ -16,6 +17,10 @@ const QString kInsert = QStringLiteral(
     "INSERT INTO Westblot_Experiment(uuid, expType, name, dateTime, picSavedPath, binning, "
     "exposureTime, gain, blackLevel, contrast, gamma)VALUES(:uuid, :expType, :name, :dateTime, "
     ":picSavedPath, :binning, :exposureTime, :gain, :blackLevel, :contrast, :gamma)");
+
+// The notes of the captures whose rows are in the table but whose pictures
+// may not be.
+const QString kUnfinishedTable = QStringLiteral("Westblot_UnfinishedCapture");
 
 WestblotExperiment readExperiment(const QSqlQuery& query) {
     WestblotExperiment experiment;
@@ -54,7 +59,9 @@ Westblot_ExperimentDB::Westblot_ExperimentDB(const QString& stationDir, QObject*
       m_table(std::make_unique<ExperimentTable<WestblotExperiment>>(
           stationDir,
           ExperimentSchema<WestblotExperiment>{QStringLiteral("Westblot_Experiment"), kCreateTable,
-                                               kInsert, readExperiment, bindExperiment})) {}
+                                               kInsert, readExperiment, bindExperiment})),
+      m_unfinished(
+          std::make_unique<UnfinishedCaptures<WestblotExperiment>>(*m_table, kUnfinishedTable)) {}
 
 Westblot_ExperimentDB::~Westblot_ExperimentDB() = default;
 
@@ -70,7 +77,12 @@ bool Westblot_ExperimentDB::insertExperiment(const WestblotExperiment& experimen
     return m_table->insert(experiment);
 }
 
+bool Westblot_ExperimentDB::insertCapture(const WestblotExperiment& experiment) {
+    return m_unfinished->insert(experiment);
+}
+
 bool Westblot_ExperimentDB::deleteExperiment(const QUuid& uuid) {
+    m_unfinished->forget(uuid);
     return m_table->remove(uuid);
 }
 
@@ -84,6 +96,17 @@ std::unique_ptr<WestblotExperiment> Westblot_ExperimentDB::loadByName(const QStr
 
 bool Westblot_ExperimentDB::updateExperiment(const WestblotExperiment& experiment) {
     return m_table->updateCaptureValues(experiment);
+}
+
+bool Westblot_ExperimentDB::finishCapture(const WestblotExperiment& experiment) {
+    return m_unfinished->finish(experiment.uuid,
+                                {{QStringLiteral("exposureTime"), experiment.exposureTime},
+                                 {QStringLiteral("gain"), experiment.gain}});
+}
+
+int Westblot_ExperimentDB::removeUnfinishedCaptures(
+    const std::function<bool(const WestblotExperiment&)>& wroteNoPicture) {
+    return m_unfinished->removeSurelyWithoutPicture(wroteNoPicture);
 }
 
 std::unique_ptr<QList<WestblotExperiment>> Westblot_ExperimentDB::loadAll() {

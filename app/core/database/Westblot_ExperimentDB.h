@@ -5,10 +5,13 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <memory>
 
 template <typename Record>
 class ExperimentTable;
+template <typename Record>
+class UnfinishedCaptures;
 
 // One western-blot capture, a row of the table Westblot_Experiment.
 struct WestblotExperiment {
@@ -18,8 +21,10 @@ struct WestblotExperiment {
     QDateTime dateTime;  // stored as "yyyy-MM-dd hh:mm:ss", whole seconds
     QString picSavedPath;
     int binning = 0;
-    QString exposureTime;  // filled in after the capture
-    QString gain;          // filled in after the capture
+    // One entry a picture, "300,1000,": as the capture plans them from its
+    // start, then those of the pictures it writes.
+    QString exposureTime;
+    QString gain;
     int blackLevel = 0;
     int contrast = 0;
     int gamma = 0;
@@ -37,12 +42,23 @@ class Westblot_ExperimentDB : public QObject {
     bool createTable();
     // False when the name or the uuid is already stored.
     bool insertExperiment(const WestblotExperiment& experiment);
+    // Inserts the row of a capture about to start, noted as unfinished until
+    // finishCapture completes it.
+    bool insertCapture(const WestblotExperiment& experiment);
     bool deleteExperiment(const QUuid& uuid);
     // Null when nothing matches.
     std::unique_ptr<WestblotExperiment> loadByUuid(const QUuid& uuid);
     std::unique_ptr<WestblotExperiment> loadByName(const QString& name);
     // Writes `exposureTime` and `gain` of the row of `experiment.uuid`.
     bool updateExperiment(const WestblotExperiment& experiment);
+    // updateExperiment once the capture has ended; the capture is finished.
+    bool finishCapture(const WestblotExperiment& experiment);
+    // Run at start, before any capture: removes the row of every capture
+    // left unfinished (the program ended in it) for which `wroteNoPicture`
+    // is true, keeps the others, and forgets every unfinished note. Returns
+    // the rows removed.
+    int removeUnfinishedCaptures(
+        const std::function<bool(const WestblotExperiment&)>& wroteNoPicture);
     // Null when the query fails or the table is empty.
     std::unique_ptr<QList<WestblotExperiment>> loadAll();
 
@@ -50,4 +66,5 @@ class Westblot_ExperimentDB : public QObject {
 
   private:
     std::unique_ptr<ExperimentTable<WestblotExperiment>> m_table;
+    std::unique_ptr<UnfinishedCaptures<WestblotExperiment>> m_unfinished;
 };

@@ -5,7 +5,7 @@
 
 #include "ReportWordProcessor.h"
 #include "base/StationDir.h"
-#include "camera/GelPictureFiles.h"
+#include "camera/UnfinishedCaptureRows.h"
 #include "controller/CI_MainControl.h"
 #include "database/Varnu_ExperimentDB.h"
 #include "login/LoginDialog.h"
@@ -130,8 +130,8 @@ int main(int argc, char* argv[]) {
     installReportWordProcessor(showWithDesktop);
     CI_MainControl* mainControl = CI_MainControl::getInstance();
     installAuditFailureBox(mainControl);
-    mainControl->varnuExperimentDB->removeUnfinishedCaptures(
-        GelPictureFiles::stationPictureWritten);
+    removeUnfinishedCaptureRows(*mainControl->varnuExperimentDB,
+                                *mainControl->westblotExperimentDB);
     mainControl->installTranslators(mainControl->getLanguageID());
 
     qDebug() << "设备初始化开始";

@@ -694,9 +694,14 @@ void Varnu_ImageFrame::updateExpInfo() {
         options.curDate = today;
         options.curExpNum = 0;
     }
-    options.curExpNum += 1;
-    // The capture still finds a free picture name; the next one may then
-    // take this number again.
+    // The row names the picture its capture is to write: the next number no
+    // picture of either folder has. The capture moves the row on with a
+    // number another station takes meanwhile.
+    const int free = GelPictureFiles::freeNumber(
+        GelPictureFiles::stationFolder(now.date()),
+        GelPictureFiles::storageFolder(storagePathOrDefault(options), now.date()),
+        options.curExpNum + 1);
+    options.curExpNum = free > 0 ? free : options.curExpNum + 1;
     if (!options.saveUserOpts({UserOpt_curDate, UserOpt_curExpNum})) {
         tellSettingsNotSaved(this);
     }

@@ -14,6 +14,7 @@
 #include "camera/EstimateExpTimeThread.h"
 #include "camera/TucsenCamCtrl.h"
 #include "camera/TucsenCapThread.h"
+#include "camera/TucsenCapturePlan.h"
 #include "camera/TucsenGrabThread.h"
 #include "camera/TucsenPictureFiles.h"
 #include "camera/TucsenShowThread.h"
@@ -500,8 +501,20 @@ void WesternBlot_ImageFrame::updateExpInfo() {
     curExperiment->blackLevel = set.BlackLevel;
     curExperiment->contrast = set.Contrast;
     curExperiment->gamma = set.Gamma;
+    // The values the capture is to take, as the capture thread reads them:
+    // a row whose capture the program does not survive carries them, and the
+    // capture lists those of the pictures it writes in their place.
+    UserOpts& options = mainControl->userOpt;
+    options.loadUserOpt(UserOpt_WbMarker);
+    options.loadUserOpt(UserOpt_ExpTime);
+    const bool manual = camCtrl->curFuncFrameType == WesternBlot_ManualCapture;
+    const TucsenCaptureValues planned =
+        plannedCaptureValues(set, manual, !options.WbMarker, options.ExpTime,
+                             manual ? options.loadExpTimeList() : QList<QStringList>());
+    curExperiment->exposureTime = planned.exposureTime;
+    curExperiment->gain = planned.gain;
     camCtrl->curExpName = curExperiment->name;
-    const bool saved = mainControl->westblotExperimentDB->insertExperiment(*curExperiment);
+    const bool saved = mainControl->westblotExperimentDB->insertCapture(*curExperiment);
     qDebug() << curExperiment->name << " saved " << (saved ? "true" : "false");
 }
 

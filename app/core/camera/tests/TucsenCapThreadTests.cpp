@@ -6,6 +6,7 @@
 #include "TestStation.h"
 #include "camera/TucsenCamCtrl.h"
 #include "camera/TucsenCapThread.h"
+#include "camera/TucsenCapturePlan.h"
 #include "controller/CI_MainControl.h"
 #include "database/Westblot_ExperimentDB.h"
 #include "serial/ASyncSerialPortThread.h"
@@ -206,6 +207,14 @@ TEST_F(TucsenCapThreadTest, CaptureModesWithAndWithoutMarker) {
         setManual(c.timeAcc, c.inteAcc, c.entries);
         camera->curFuncFrameType = c.frameType;
         const QString name = newExperiment();
+        // The values a row is inserted with before the capture starts.
+        CamOpts cam;
+        cam.loadTucsenCurrentCamSet();
+        UserOpts user;
+        user.loadUserOpt(UserOpt_ExpTime);
+        const TucsenCaptureValues planned =
+            plannedCaptureValues(cam.tucsenCurrentCamSet, c.frameType == 1, !c.wbMarker,
+                                 user.ExpTime, user.loadExpTimeList());
         TucsenCapThread thread;
         runJob(thread);
 
@@ -218,6 +227,9 @@ TEST_F(TucsenCapThreadTest, CaptureModesWithAndWithoutMarker) {
         ASSERT_TRUE(row);
         EXPECT_EQ(row->exposureTime, c.exposureText);
         EXPECT_EQ(row->gain, c.gainText);
+        // A capture that takes every picture lists what it planned.
+        EXPECT_EQ(planned.exposureTime, c.exposureText);
+        EXPECT_EQ(planned.gain, c.gainText);
         const QStringList light = c.wbMarker ? QStringList{"blot light off"}
                                              : QStringList{"blot light on", "blot light off"};
         ASSERT_TRUE(waitUntil([&] { return lightNotes().size() >= light.size(); }, 5000));

@@ -29,6 +29,9 @@ struct VarnuTraits {
         record.gamma = 3;
         return record;
     }
+    static bool complete(Store& store, const Record& record) {
+        return store.updateCapturedPicture(record);
+    }
 };
 
 struct WestblotTraits {
@@ -47,6 +50,7 @@ struct WestblotTraits {
         record.gamma = 66;
         return record;
     }
+    static bool complete(Store& store, const Record& record) { return store.finishCapture(record); }
 };
 
 template <typename Traits>
@@ -243,66 +247,93 @@ TEST(ExperimentDB, BothTablesShareOneFile) {
     const QString file = station + QStringLiteral("/DataBase/Experiment.db");
     EXPECT_EQ(rawRows(file, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
                                            "ORDER BY name")),
-              (QList<QStringList>{
-                  {"Varnu_Experiment"}, {"Varnu_UnfinishedCapture"}, {"Westblot_Experiment"}}));
+              (QList<QStringList>{{"Varnu_Experiment"},
+                                  {"Varnu_UnfinishedCapture"},
+                                  {"Westblot_Experiment"},
+                                  {"Westblot_UnfinishedCapture"}}));
 }
 
 // At start, a capture whose row was inserted but never completed loses its
-// row when its picture was not written; every other row stays, and nothing
-// is left noted for the next start.
-TEST(VarnuExperimentDB, AtStartOnlyUnfinishedCapturesWithoutTheirPictureGo) {
-    const QString station = freshStationDir();
-    Varnu_ExperimentDB db(station);
+// row when its picture was surely not written; every other row stays, and
+// nothing is left noted for the next start.
+TYPED_TEST(ExperimentDBTest, AtStartOnlyUnfinishedCapturesSurelyWithoutPictureGo) {
+    using Traits = TypeParam;
+    auto db = this->open();
     struct Case {
         const char* name;
-        bool capture;        // inserted as a capture about to start
-        bool completed;      // the capture completed its row
-        bool pictureExists;  // as the check at start finds it
+        bool capture;         // inserted as a capture about to start
+        bool completed;       // the capture completed its row
+        bool wroteNoPicture;  // as the check at start finds it
         bool kept;
     };
     const Case cases[] = {
-        {"Varnu001", true, false, false, false},
-        {"Varnu002", true, false, true, true},
-        {"Varnu003", true, true, false, true},
-        {"Varnu004", false, false, false, true},
+        {"c001", true, false, true, false},
+        {"c002", true, false, false, true},
+        {"c003", true, true, true, true},
+        {"c004", false, false, true, true},
     };
-    QStringList pictures;
+    QStringList withoutPicture;
     for (const Case& c : cases) {
-        VarnuExperiment row = VarnuTraits::make(QString::fromLatin1(c.name));
+        auto row = Traits::make(QString::fromLatin1(c.name));
         row.exposureTime = QStringLiteral("300,");
-        ASSERT_TRUE(c.capture ? db.insertCapture(row) : db.insertExperiment(row));
+        ASSERT_TRUE(c.capture ? db->insertCapture(row) : db->insertExperiment(row));
         if (c.completed) {
             row.exposureTime = QStringLiteral("297,");
-            ASSERT_TRUE(db.updateCapturedPicture(row));
+            ASSERT_TRUE(Traits::complete(*db, row));
         }
-        if (c.pictureExists) {
-            pictures << row.name;
+        if (c.wroteNoPicture) {
+            withoutPicture << row.name;
         }
     }
     // A capture that failed removes its own row and note.
-    const VarnuExperiment failed = VarnuTraits::make(QStringLiteral("Varnu005"));
-    ASSERT_TRUE(db.insertCapture(failed));
-    ASSERT_TRUE(db.deleteExperiment(failed.uuid));
+    const auto failed = Traits::make(QStringLiteral("c005"));
+    ASSERT_TRUE(db->insertCapture(failed));
+    ASSERT_TRUE(db->deleteExperiment(failed.uuid));
 
     QStringList asked;
-    const auto pictureWritten = [&](const VarnuExperiment& row) {
+    const auto wroteNoPicture = [&](const typename Traits::Record& row) {
         asked << row.name;
-        return pictures.contains(row.name);
+        return withoutPicture.contains(row.name);
     };
-    EXPECT_EQ(db.removeUnfinishedCaptures(pictureWritten), 1);
+    EXPECT_EQ(db->removeUnfinishedCaptures(wroteNoPicture), 1);
     asked.sort();
-    EXPECT_EQ(asked, (QStringList{"Varnu001", "Varnu002"}));
+    EXPECT_EQ(asked, (QStringList{"c001", "c002"}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto row = db.loadByName(QString::fromLatin1(c.name));
+        const auto row = db->loadByName(QString::fromLatin1(c.name));
         EXPECT_EQ(row != nullptr, c.kept);
         if (row) {
             EXPECT_EQ(row->exposureTime, c.completed ? "297," : "300,");
         }
     }
     asked.clear();
-    EXPECT_EQ(db.removeUnfinishedCaptures(pictureWritten), 0);
+    EXPECT_EQ(db->removeUnfinishedCaptures(wroteNoPicture), 0);
     EXPECT_TRUE(asked.isEmpty());
+}
+
+// A note an older program left named its picture only once written: its
+// row stays whatever the pictures show, and the store goes on noting new
+// captures so that they can be removed.
+TEST(VarnuExperimentDB, AnOlderProgramsUnfinishedCaptureStays) {
+    const QString station = freshStationDir();
+    const QString file = station + QStringLiteral("/DataBase/Experiment.db");
+    const VarnuExperiment older = VarnuTraits::make(QStringLiteral("Varnu001"));
+    {
+        Varnu_ExperimentDB db(station);
+        ASSERT_TRUE(db.insertExperiment(older));
+    }
+    ASSERT_TRUE(rawExec(file, QStringLiteral("DROP TABLE Varnu_UnfinishedCapture")));
+    ASSERT_TRUE(
+        rawExec(file, QStringLiteral("CREATE TABLE Varnu_UnfinishedCapture(uuid TEXT UNIQUE)")));
+    ASSERT_TRUE(
+        rawExec(file, QStringLiteral("INSERT INTO Varnu_UnfinishedCapture(uuid) VALUES('%1')")
+                          .arg(older.uuid.toString())));
+    Varnu_ExperimentDB db(station);
+    const VarnuExperiment newer = VarnuTraits::make(QStringLiteral("Varnu002"));
+    ASSERT_TRUE(db.insertCapture(newer));
+    EXPECT_EQ(db.removeUnfinishedCaptures([](const VarnuExperiment&) { return true; }), 1);
+    EXPECT_TRUE(db.loadByUuid(older.uuid));
+    EXPECT_FALSE(db.loadByUuid(newer.uuid));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // the action is taken, before any box or dialog of it opens, so they survive
 // a program that dies while one is up; a capture killed before its picture
 // was written leaves a row with the capture's values, which the next start
-// removes.
+// removes; a capture killed once its picture was written leaves the row of
+// that picture, under its name, which the next start keeps.
+#include "PictureWriteKill.h"
 #include "QtPrinters.h"
 #include "ReportWordProcessor.h"
 #include "TestStation.h"
@@ -12,10 +14,12 @@
 #include "Varnu_ImageFrame.h"
 #include "base/StationDir.h"
 #include "camera/GelPictureFiles.h"
+#include "camera/UnfinishedCaptureRows.h"
 #include "controller/CI_MainControl.h"
 #include "database/AuditTrailDB.h"
 #include "database/UserInfo.h"
 #include "database/Varnu_ExperimentDB.h"
+#include "database/Westblot_ExperimentDB.h"
 #include "mlusbimager_control.h"
 #include "settings/CamOpts.h"
 #include "widgets/LoadingDialog.h"
@@ -24,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -265,12 +270,111 @@ TEST(UnfinishedCaptureTest, ARowWhosePictureWasNeverWrittenCarriesItsValuesAndGo
     EXPECT_EQ(row.gain, QStringLiteral("8,"));
     EXPECT_EQ(row.brightness, 25);
     EXPECT_EQ(row.contrast, 10);
-    EXPECT_FALSE(GelPictureFiles::stationPictureWritten(row));
+    EXPECT_TRUE(GelPictureFiles::captureWroteNoPicture(row));
 
-    EXPECT_EQ(store.removeUnfinishedCaptures(GelPictureFiles::stationPictureWritten), 1);
+    Westblot_ExperimentDB blot(station->path());
+    EXPECT_EQ(removeUnfinishedCaptureRows(store, blot), 1);
     EXPECT_FALSE(store.loadAll());
     // Nothing is noted any more: a second start removes nothing.
-    EXPECT_EQ(store.removeUnfinishedCaptures([](const VarnuExperiment&) { return false; }), 0);
+    EXPECT_EQ(store.removeUnfinishedCaptures([](const VarnuExperiment&) { return true; }), 0);
 }
+
+// ---- A capture killed in its picture's write -----------------------------------
+
+struct KilledWrite {
+    const char* name;
+    bool inStorage;  // in the write of the copy below the storage path, else the station's
+    WriteMoment moment;
+    // The station directory is renamed between the kill and the next start.
+    bool stationMoved;
+    bool kept;
+};
+
+void PrintTo(const KilledWrite& kill, std::ostream* out) {
+    *out << kill.name;
+}
+
+const KilledWrite kKilledWrites[] = {
+    {"BeforeTheStationCopy", false, WriteMoment::Begun, false, false},
+    {"AfterTheStationCopy", false, WriteMoment::Placed, false, true},
+    {"AfterTheStorageCopy", true, WriteMoment::Placed, false, true},
+    // Where the capture wrote cannot be looked into: the row stays.
+    {"BeforeTheStationCopyThenMoved", false, WriteMoment::Begun, true, true},
+    {"AfterTheStationCopyThenMoved", false, WriteMoment::Placed, true, true},
+};
+
+class KilledPictureWriteTest : public testing::TestWithParam<KilledWrite> {};
+
+// Another station on the same storage path took the day's first number, so
+// the picture is 002.tif. A kill at any moment of its write leaves either
+// no picture and, after the next start, no row, or the picture and its row
+// under the picture's name with the capture's values.
+TEST_P(KilledPictureWriteTest, TheNextStartKeepsARowExactlyWhenItsPictureMayBeThere) {
+    if (!pictureWriteKillsAvailable()) {
+        GTEST_SKIP() << "this system takes no filter of its calls";
+    }
+    const std::unique_ptr<TestStation> station = testStation();
+    const KilledWrite& kill = GetParam();
+    const QDate today = QDate::currentDate();
+    const QString storageFolder =
+        GelPictureFiles::storageFolder(station->filePath(QStringLiteral("store")), today);
+    ASSERT_TRUE(QDir().mkpath(storageFolder));
+    QFile taken(storageFolder + QStringLiteral("001.tif"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    const QString killFolder =
+        kill.inStorage ? storageFolder : GelPictureFiles::stationFolder(today);
+    EXPECT_EXIT(
+        {
+            ChildPage child(*station, true);
+            if (!killAtPictureWrite(killFolder, kill.moment)) {
+                std::_Exit(4);
+            }
+            child.click("pushButton_Capture");
+            std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGKILL), "");
+
+    const QString moved = station->path() + QStringLiteral("-moved");
+    QDir(moved).removeRecursively();
+    if (kill.stationMoved) {
+        ASSERT_TRUE(QDir().rename(station->path(), moved));
+        qputenv("VARNU_HOME", QFile::encodeName(moved));
+    }
+    const QString stationNow = stationDirPath();
+    const QString picture = GelPictureFiles::stationFolder(today) + QStringLiteral("002.tif");
+    std::unique_ptr<QList<VarnuExperiment>> rows;
+    {
+        Varnu_ExperimentDB gel(stationNow);
+        Westblot_ExperimentDB blot(stationNow);
+        removeUnfinishedCaptureRows(gel, blot);
+        rows = gel.loadAll();
+    }
+    const bool pictureThere = QFile::exists(picture);
+    if (kill.stationMoved) {
+        ASSERT_TRUE(QDir().rename(moved, station->path()));
+        qputenv("VARNU_HOME", QFile::encodeName(station->path()));
+    }
+    EXPECT_EQ(pictureThere, kill.moment == WriteMoment::Placed);
+    if (!kill.kept) {
+        EXPECT_FALSE(rows);
+        return;
+    }
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 1);
+    const VarnuExperiment& row = rows->first();
+    EXPECT_EQ(row.name, QStringLiteral("Varnu002"));
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[1-9]\\d*,$")).match(row.exposureTime).hasMatch())
+        << row.exposureTime.toStdString();
+    EXPECT_EQ(row.gain, QStringLiteral("8,"));
+    EXPECT_EQ(row.brightness, 25);
+    EXPECT_EQ(row.contrast, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(GelCapture, KilledPictureWriteTest, testing::ValuesIn(kKilledWrites),
+                         [](const testing::TestParamInfo<KilledWrite>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
