@@ -686,7 +686,8 @@ ZDQ_API int ZDQ_GammaGetValue(int nIndex, int* pValue);
 ZDQ_API int ZDQ_GammaGetRange(int nIndex, int* pMin, int* pMax);
 /* Flat-field correction of 8-bit frames of one window (adjusted as the
  * sensor takes it): dark and flat frames averaged over nFrames captures of
- * it (RET_ILLEGALOPERATION while a correction is on; a failed capture ends
+ * it, 1 to 16843009 frames (RET_PARAMERROR outside, before any capture;
+ * RET_ILLEGALOPERATION while a correction is on; a failed capture ends
  * the run with its code and keeps no frame), the preview and capture
  * switches (RET_ILLEGALOPERATION before a dark frame and a gain table
  * exist), and the file of window, dark frame and gain table (RET_FAIL for a
