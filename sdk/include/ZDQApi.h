@@ -798,9 +798,9 @@ ZDQ_API int ZDQ_GetPreviewFrameCount(int nIndex, int* pCaught, int* pShown);
  * The buffers of all previews of the process, the new ones included, take
  * at most three quarters of the memory available (MemAvailable of
  * /proc/meminfo) and the previews' buffers already made; a preview start
- * beyond gives RET_MALLOCFAIL and allocates nothing. A running preview
- * restarts on the new ring: a ring beyond gives RET_MALLOCFAIL with the
- * count and the preview as they were. */
+ * beyond gives RET_MALLOCFAIL and allocates nothing. Where a running
+ * preview restarts on the new ring, a ring beyond gives RET_MALLOCFAIL with
+ * the count and the preview as they were. */
 ZDQ_API int ZDQ_SetBufferCount(int nIndex, int nCount);
 ZDQ_API int ZDQ_GetBufferCount(int nIndex, int* pCount);
 /* The frame shown while the preview is paused (RET_FAIL otherwise); pData
