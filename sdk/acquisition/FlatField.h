@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "acquisition/FrameWorkers.h"
@@ -17,6 +18,11 @@ void CorrectFlatField(uint8_t* pData, const uint8_t* pDark, const float* pGain, 
 
 class CFlatFieldFrames {
   public:
+    // The most frames a dark or flat frame is averaged from: their bytes
+    // are summed into 32-bit totals, which this many bytes of 255 fill.
+    static constexpr int kMaxAveragedFrames = static_cast<int>(
+        std::numeric_limits<uint32_t>::max() / std::numeric_limits<uint8_t>::max());
+
     // The byte average of nFrames frames summed per byte: truncation of
     // sum / nFrames + 0.5, at most 255.
     static std::vector<uint8_t> Average(const std::vector<uint32_t>& sums, int nFrames);

@@ -12,6 +12,7 @@
 
 #include "ZDQApi.h"
 #include "acquisition/PauseGate.h"
+#include "acquisition/PreviewMemory.h"
 #include "platform/Event.h"
 #include "platform/PeriodicTimer.h"
 #include "platform/Thread.h"
@@ -82,6 +83,10 @@ struct PreviewState {
     std::atomic<int> nBufferCount{kDefaultBufferCount};
     std::vector<std::unique_ptr<Slot>> slots;
     std::atomic<int> nLastFilled{-1};
+    // The claim of the buffers above (the serial engine's raw frame or the
+    // ring, and the shown frames) among the previews of all cameras; set and
+    // released under the device's control lock.
+    CPreviewMemory memory;
 
     // Threads: the serial engine's one, or the parallel engine's capture and
     // show threads.

@@ -2,12 +2,25 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
 
+namespace {
+std::atomic<uint64_t> g_nTestAvailableBytes{0};
+}  // namespace
+
+void SetAvailableMemoryBytesForTests(uint64_t nBytes) {
+    g_nTestAvailableBytes = nBytes;
+}
+
 uint64_t AvailableMemoryBytes() {
+    const uint64_t nTestBytes = g_nTestAvailableBytes;
+    if (nTestBytes != 0) {
+        return nTestBytes;
+    }
     std::ifstream meminfo("/proc/meminfo");
     std::string line;
     while (std::getline(meminfo, line)) {

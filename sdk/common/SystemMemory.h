@@ -8,3 +8,8 @@
 // system does not report it, the free physical pages; where neither is
 // known, the largest value (no limit).
 uint64_t AvailableMemoryBytes();
+
+// For tests: AvailableMemoryBytes() gives nBytes from now on (0: the
+// system's figure again), so a test can make a memory limit without taking
+// the memory.
+void SetAvailableMemoryBytesForTests(uint64_t nBytes);

@@ -113,6 +113,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -735,8 +736,16 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     uint32_t ReadWaitBoundMs() const;
     // Starts the preview again after a stop around a change; a preview that
     // was paused (nStatusBefore) is paused again once a frame of the new
-    // stream is shown.
-    int RestartPreview(bool bParallel, int nStatusBefore);
+    // stream is shown. A preview that cannot start has its change taken back
+    // (undoChange) and starts as it was; the failed start's code is
+    // returned.
+    int RestartPreview(bool bParallel, int nStatusBefore, const std::function<void()>& undoChange);
+    int PauseLikeBefore(int nStatusBefore);
+    // Before a change stops a running preview to start it on other buffers:
+    // RET_MALLOCFAIL when the buffers of nSlots ring slots (for the parallel
+    // engine) for frames of fov would not fit in place of the preview's own,
+    // else 1.
+    int CheckPreviewRestart(bool bParallel, int nSlots, const FieldOfView& fov);
     // Undoes what a start did before its thread failed to start.
     void AbandonPreviewStart(int nActiveFovBefore);
     // Preview engines: the threads' bodies, the drawing of one frame and the
@@ -864,7 +873,12 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     // The parameter block's side of the device: every setting gathered, and
     // a valid block's settings applied up to the fields its version has.
     StoredParams GatherParams();
-    void ApplyParams(const StoredParams& params);
+    // RET_MALLOCFAIL when a setting was refused because the preview's
+    // buffers would not fit, else 1 (other refusals are logged).
+    int ApplyParams(const StoredParams& params);
+    // Before a block is applied: RET_MALLOCFAIL when the buffers a running
+    // preview would restart on do not fit, else 1.
+    int CheckLoadedPreview(const StoredParams& params);
     void LogParamApplyFailure(const wchar_t* pszStep, int nRet) const;
     // The colour steps of the raw chain: the colour-correct statistics and
     // (output mode 0) the calibration map.

@@ -75,7 +75,7 @@ int CDevice::MakeDarkFrame(int nFrames) {
         if (AnyFlatFieldCorrectionOn()) {
             return RET_ILLEGALOPERATION;
         }
-        if (nFrames < 1) {
+        if (nFrames < 1 || nFrames > CFlatFieldFrames::kMaxAveragedFrames) {
             return RET_PARAMERROR;
         }
         {
@@ -100,7 +100,7 @@ int CDevice::MakeFlatFieldFrame(int nFrames) {
         if (AnyFlatFieldCorrectionOn()) {
             return RET_ILLEGALOPERATION;
         }
-        if (nFrames < 1) {
+        if (nFrames < 1 || nFrames > CFlatFieldFrames::kMaxAveragedFrames) {
             return RET_PARAMERROR;
         }
         {

@@ -24,6 +24,10 @@ constexpr uint32_t kFrameWaitMs = 100;
 // to end again at this step until the capture thread has ended.
 constexpr uint32_t kThreadStopWaitMs = 1000;
 constexpr uint32_t kPendingReadStepMs = 100;
+// A camera its owner closed gives no frames: the capture thread looks again
+// at this pace (the owner may open it again) and otherwise only waits for
+// the stop.
+constexpr uint32_t kClosedCameraWaitMs = 250;
 // Rates are measured every this many profiles.
 constexpr int kRateStep = 100;
 
@@ -157,6 +161,8 @@ void CDevice::CaptureThread3D() {
             run.nFilled.fetch_add(1);
             run.frameReady.Set();
             run.nWriteIndex = (run.nWriteIndex + 1) % Laser3DState::kRingSize;
+        } else if (nRet == RET_DEVICECLOSED) {
+            m_3D.captureThread.WaitForStop(kClosedCameraWaitMs);
         }
     }
     LogPrint(m_pLog, LOGLEVEL_NORMAL, L"===== --CDevice::CaptureThreadX =====");

@@ -162,12 +162,57 @@ int CDevice::LoadParamFromCamera() {
     if (!UnpackParamBlock(bytes, params)) {
         return RET_FATALERROR;
     }
-    ApplyParams(params);
+    const int nFits = CheckLoadedPreview(params);
+    if (nFits != RET_SUCCESS) {
+        return nFits;
+    }
+    return ApplyParams(params);
+}
+
+int CDevice::CheckLoadedPreview(const StoredParams& p) {
+    if (m_Preview.nStatus == PreviewState::kStopped) {
+        return RET_SUCCESS;
+    }
+    // A preview that runs (or is paused) restarts on the block's preview
+    // window, set before the 16-bit switch, and on its 16-bit data: the
+    // buffers of both windows at the larger of the two depths are checked.
+    const FieldOfView current = Fov(kPreviewFov);
+    bool bSixteen = Data16BitsOn();
+    if (ParamBlockHas(p, 4) && m_Capability.Has(FpgaCap::bm16BitsTransfer)) {
+        const uint16_t wModeBits = p.byMajor == 1 && p.byMinor <= 6
+                                       ? ParamModeBits::FromOlderLayout(p.wModeBits)
+                                       : p.wModeBits;
+        bSixteen = bSixteen || ParamModeBits::Unpack(wModeBits).bData16Bits;
+    }
+    FieldOfView loaded = current;
+    int nCol = p.preview.nColStart, nRow = p.preview.nRowStart;
+    int nColSize = p.preview.nColSize, nRowSize = p.preview.nRowSize;
+    uint16_t usFrames = current.usMultiFrameNum;
+    if (SensorCheckFov(nCol, nRow, nColSize, nRowSize, p.preview.nAm, p.preview.nAm, &usFrames) ==
+        RET_SUCCESS) {
+        loaded = MakeFieldOfView(nCol, nRow, nColSize, nRowSize, p.preview.nAm, p.preview.nAm,
+                                 usFrames, bSixteen);
+    }
+    for (FieldOfView fov : {current, loaded}) {
+        fov.ulTotalBytes = fov.ulTotalPixels * (bSixteen ? 2u : 1u);
+        const int nRet = CheckPreviewRestart(m_Preview.bParallel, m_Preview.nBufferCount, fov);
+        if (nRet != RET_SUCCESS) {
+            return nRet;
+        }
+    }
     return RET_SUCCESS;
 }
 
-void CDevice::ApplyParams(const StoredParams& p) {
-    auto apply = [this](const wchar_t* pszStep, int nRet) { LogParamApplyFailure(pszStep, nRet); };
+int CDevice::ApplyParams(const StoredParams& p) {
+    // A setting refused because the preview's buffers would not fit leaves
+    // that setting as it was; the load tells it.
+    int nResult = RET_SUCCESS;
+    auto apply = [&](const wchar_t* pszStep, int nRet) {
+        LogParamApplyFailure(pszStep, nRet);
+        if (nRet == RET_MALLOCFAIL) {
+            nResult = RET_MALLOCFAIL;
+        }
+    };
 
     apply(L"SensorSetExposureLines", SensorSetExposureLines(p.nExposureLines));
     apply(L"SensorSetRedGain", SensorSetRedGain(p.nGain[0]));
@@ -206,7 +251,7 @@ void CDevice::ApplyParams(const StoredParams& p) {
     apply(L"AESetTarget", m_AutoExposure.SetTarget(p.nAeTarget));
     m_AutoExposure.StartEx((p.byFlags & PARAMFLAG_AE_RUNNING) != 0);
     if (!ParamBlockHas(p, 4)) {
-        return;
+        return nResult;
     }
 
     const uint16_t wModeBits = p.byMajor == 1 && p.byMinor <= 6
@@ -230,13 +275,13 @@ void CDevice::ApplyParams(const StoredParams& p) {
     apply(L"BadPixelCorrectionSet",
           BadPixelCorrectionSet(bits.bBadPixelCorrection, bits.nBadPixelLevel));
     if (!ParamBlockHas(p, 5)) {
-        return;
+        return nResult;
     }
 
     SetCaptureTimeOut(static_cast<uint32_t>(p.nCaptureTimeOut));
     SetRecover(p.bRecover != 0);
     if (!ParamBlockHas(p, 6)) {
-        return;
+        return nResult;
     }
 
     if (p.byBayerMode <= kMaxBayerMode && p.byBayerMode != m_nBayerMode) {
@@ -250,24 +295,24 @@ void CDevice::ApplyParams(const StoredParams& p) {
     apply(L"SetParam(ZDQ_GAMMA)", SetParam(ZDQ_GAMMA, p.nGamma));
     apply(L"SetParam(ZDQ_SATURATION)", SetParam(ZDQ_SATURATION, p.nSaturation));
     if (!ParamBlockHas(p, 8)) {
-        return;
+        return nResult;
     }
 
     apply(L"SensitivitySetMode", SensitivitySetMode(p.bySensitivity));
     if (!ParamBlockHas(p, 9)) {
-        return;
+        return nResult;
     }
 
     apply(L"GpioSetDirection", m_Gpio.SetDirection(p.byGpioDirection));
     apply(L"Fpga_WrRelateReg(FPGAREG_IO_STATUS)",
           m_Fpga.Fpga_WrRelateReg(FPGAREG_IO_STATUS, p.wIoStatus));
     if (!ParamBlockHas(p, 10)) {
-        return;
+        return nResult;
     }
 
     if (!m_Capability.Has(FpgaCap::bm3DRegisters)) {
         LogParamApplyFailure(L"FPGAREG_CAP_XXX", RET_NOTSUPPORT);
-        return;
+        return nResult;
     }
     for (int i = 0; i < kLineScanRegisterCount; ++i) {
         // A stored start pulse would fire a capture: it is never written back.
@@ -275,4 +320,5 @@ void CDevice::ApplyParams(const StoredParams& p) {
             i == 0 ? static_cast<uint16_t>(p.wCap[0] & ~kSoftwareStartPulse) : p.wCap[i];
         apply(L"FPGAREG_CAP_XXX", ModeChangeWrite(FPGAREG_CAP_XXX + i, 0xFFFF, wValue, true));
     }
+    return nResult;
 }

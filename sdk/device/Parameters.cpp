@@ -385,36 +385,52 @@ int CDevice::SetData16Bits(bool bOn) {
             // them when it started.
             return RET_ILLEGALOPERATION;
         }
-        // Frames change size: a running or paused preview stops around the
-        // switch, so its buffers are sized again, and comes back as it was.
-        const int nStatusBefore = m_Preview.nStatus;
-        const bool bRestart = nStatusBefore != PreviewState::kStopped;
-        const bool bParallel = m_Preview.bParallel;
-        if (bRestart) {
-            StopPreview(bParallel, false);
-        }
-        int nRet;
-        {
-            // The records change under the raw-post lock, which the frame
-            // catching holds while it reads them; it comes before the bus
-            // lock. The sensor lock is for the sensor's follow-up of the
-            // working-mode write, which comes before the bus lock too.
+        // The working mode and the records of the frames' sizes, which
+        // change under the raw-post lock: the frame catching holds it while
+        // it reads them, and it comes before the bus lock. The sensor lock is
+        // for the sensor's follow-up of the working-mode write, which comes
+        // before the bus lock too.
+        auto writeMode = [this](bool bSixteen) {
             plat::CriticalSectionLock rawPost(m_RawPostLock);
             plat::CriticalSectionLock sensor(m_SensorLock);
             plat::CriticalSectionLock bus(BusLock());
-            nRet =
-                m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, bOn ? WORKINGMODE_16BIT_DATA : 0,
-                                             bOn ? 0 : WORKINGMODE_16BIT_DATA);
+            const int nWritten = m_Fpga.Fpga_SetRelateRegBits(
+                FPGAREG_WORKING_MODE, bSixteen ? WORKINGMODE_16BIT_DATA : 0,
+                bSixteen ? 0 : WORKINGMODE_16BIT_DATA);
             const uint32_t nFactor = Data16BitsOn() ? 2u : 1u;
             std::lock_guard<std::mutex> records(m_FovMutex);
             for (FieldOfView& fov : m_Fov) {
                 fov.ulTotalBytes = fov.ulTotalPixels * nFactor;
             }
-        }
+            return nWritten;
+        };
+        // Frames change size: a running or paused preview stops around the
+        // switch, so its buffers are sized again, and comes back as it was.
+        // Buffers that would not fit refuse the switch before the preview
+        // stops; a preview that cannot start again has the switch taken back.
+        const int nStatusBefore = m_Preview.nStatus;
+        const bool bRestart = nStatusBefore != PreviewState::kStopped;
+        const bool bParallel = m_Preview.bParallel;
         if (bRestart) {
-            RestartPreview(bParallel, nStatusBefore);
+            FieldOfView switched = m_Fov[kPreviewFov];
+            switched.ulTotalBytes = switched.ulTotalPixels * (bOn ? 2u : 1u);
+            const int nFits = CheckPreviewRestart(bParallel, m_Preview.nBufferCount, switched);
+            if (nFits != RET_SUCCESS) {
+                return nFits;
+            }
+            StopPreview(bParallel, false);
         }
-        return nRet;
+        const bool bWasOn = !bOn;
+        const int nRet = writeMode(bOn);
+        if (!bRestart) {
+            return nRet;
+        }
+        const int nRestart = RestartPreview(bParallel, nStatusBefore, [&] {
+            if (Data16BitsOn() != bWasOn) {
+                writeMode(bWasOn);
+            }
+        });
+        return nRet != RET_SUCCESS ? nRet : nRestart;
     });
 }
 

@@ -17,13 +17,13 @@
 // waits for them, and a pause for their acknowledgement.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <new>
 
 #include "ZDQApi.h"
 #include "capability/DeviceType.h"
-#include "common/SystemMemory.h"
 #include "device/Device.h"
 #include "platform/Time.h"
 
@@ -76,21 +76,15 @@ size_t PreviewBufferBytes(const FieldOfView& fov) {
     return std::max<size_t>(fov.ulTotalBytes, nDrawnRow * static_cast<size_t>(fov.nHeight));
 }
 
-// The share of the memory available that a parallel preview's ring and
-// shown buffers may take when it starts; the rest stays for the process and
-// the system.
-constexpr uint64_t kRingShareNumerator = 3;
-constexpr uint64_t kRingShareDenominator = 4;
 // The converted (4 bytes a pixel) and the shown raw frame's buffers beside
-// the ring, in frame buffers.
+// the frames caught into, in frame buffers.
 constexpr uint64_t kShownBuffersInFrames = 5;
 
-// Whether nSlots frame buffers of nBytes and the shown buffers fit in the
-// preview's share of the memory available now.
-bool RingFits(int nSlots, size_t nBytes) {
-    const uint64_t nNeeded = (static_cast<uint64_t>(nSlots) + kShownBuffersInFrames) * nBytes;
-    const uint64_t nAvailable = AvailableMemoryBytes();
-    return nNeeded <= nAvailable / kRingShareDenominator * kRingShareNumerator;
+// Bytes of all the buffers of a preview that catches into nCaughtBuffers
+// frame buffers of nBytes (the parallel engine's ring slots, or the serial
+// engine's one raw frame).
+uint64_t PreviewMemoryBytes(int nCaughtBuffers, size_t nBytes) {
+    return (static_cast<uint64_t>(nCaughtBuffers) + kShownBuffersInFrames) * nBytes;
 }
 
 // The converted and the shown frame's buffers of a preview that starts,
@@ -120,10 +114,35 @@ bool CDevice::OnPreviewThread() const {
            m_Preview.showThread.InBody();
 }
 
-int CDevice::RestartPreview(bool bParallel, int nStatusBefore) {
+int CDevice::CheckPreviewRestart(bool bParallel, int nSlots, const FieldOfView& fov) {
+    const size_t nBytes = PreviewBufferBytes(fov);
+    if (m_Preview.memory.Fits(PreviewMemoryBytes(bParallel ? nSlots : 1, nBytes))) {
+        return RET_SUCCESS;
+    }
+    LogPrint(m_pLog, LOGLEVEL_ERROR,
+             L"ZDQAPI::Preview restart refused. (Buffers for %d x %llu bytes do not fit)",
+             bParallel ? nSlots : 1, static_cast<unsigned long long>(nBytes));
+    return RET_MALLOCFAIL;
+}
+
+int CDevice::RestartPreview(bool bParallel, int nStatusBefore,
+                            const std::function<void()>& undoChange) {
     const int nRet = StartPreview(bParallel);
-    if (nRet != RET_SUCCESS || nStatusBefore != PreviewState::kPaused) {
-        return nRet;
+    if (nRet == RET_SUCCESS) {
+        return PauseLikeBefore(nStatusBefore);
+    }
+    // The change is taken back and the preview runs on as before it; the
+    // caller learns why the change could not be made.
+    undoChange();
+    if (StartPreview(bParallel) == RET_SUCCESS) {
+        PauseLikeBefore(nStatusBefore);
+    }
+    return nRet;
+}
+
+int CDevice::PauseLikeBefore(int nStatusBefore) {
+    if (nStatusBefore != PreviewState::kPaused) {
+        return RET_SUCCESS;
     }
     // The frame shown while paused is one of the new stream.
     const uint32_t dwStart = plat::TickCount();
@@ -140,10 +159,13 @@ void CDevice::AbandonPreviewStart(int nActiveFovBefore) {
     SelectFieldOfView(nActiveFovBefore);
     m_Preview.rawBuffer = std::vector<uint8_t>();
     m_Preview.slots.clear();
-    plat::CriticalSectionLock bayer(m_BayerLock);
-    m_Preview.rgbBuffer = std::vector<uint8_t>();
-    m_Preview.shownRaw = std::vector<uint8_t>();
-    m_Preview.bShowsRaw = false;
+    {
+        plat::CriticalSectionLock bayer(m_BayerLock);
+        m_Preview.rgbBuffer = std::vector<uint8_t>();
+        m_Preview.shownRaw = std::vector<uint8_t>();
+        m_Preview.bShowsRaw = false;
+    }
+    m_Preview.memory.Release();
 }
 
 void CDevice::BeginPreviewRun() {
@@ -224,17 +246,26 @@ int CDevice::StartPreviewSerial() {
             return RET_FAIL;
         }
         const size_t nBytes = PreviewBufferBytes(m_Fov[kPreviewFov]);
+        if (!m_Preview.memory.Claim(PreviewMemoryBytes(1, nBytes))) {
+            LogPrint(m_pLog, LOGLEVEL_ERROR,
+                     L"ZDQAPI::--StartPreviewSerial Error. (Buffers of %llu bytes do not fit)",
+                     static_cast<unsigned long long>(nBytes));
+            return RET_MALLOCFAIL;
+        }
         if (!Allocate(m_Preview.rawBuffer, nBytes)) {
+            m_Preview.memory.Release();
             return RET_MALLOCFAIL;
         }
         {
             plat::CriticalSectionLock bayer(m_BayerLock);
             m_PreviewFrame = m_Fov[kPreviewFov];
             if (!AllocateShownBuffers(m_Preview, nBytes)) {
-                m_Preview.rawBuffer.clear();
+                m_Preview.rawBuffer = std::vector<uint8_t>();
+                m_Preview.memory.Release();
                 return RET_MALLOCFAIL;
             }
         }
+        m_Preview.memory.MarkMade();
         const int nActiveFovBefore = m_nActiveFov;
         SelectFieldOfView(kPreviewFov);
         BeginPreviewRun();
@@ -304,6 +335,7 @@ int CDevice::StopSerialEngine(bool bRestoreCapture) {
         m_Preview.shownRaw = std::vector<uint8_t>();
         m_Preview.bShowsRaw = false;
     }
+    m_Preview.memory.Release();
     EndPreviewRun(bRestoreCapture);
     LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::--StopPreviewSerial.");
     return RET_SUCCESS;
@@ -320,16 +352,18 @@ int CDevice::StartParallelEngine() {
     }
     const size_t nBytes = PreviewBufferBytes(m_Fov[kPreviewFov]);
     m_Preview.slots.clear();
-    if (!RingFits(m_Preview.nBufferCount, nBytes)) {
+    const int nSlots = m_Preview.nBufferCount;
+    if (!m_Preview.memory.Claim(PreviewMemoryBytes(nSlots, nBytes))) {
         LogPrint(m_pLog, LOGLEVEL_ERROR,
                  L"ZDQAPI::--StartPreviewParallel Error. (Ring of %d x %llu bytes does not fit)",
-                 static_cast<int>(m_Preview.nBufferCount), static_cast<unsigned long long>(nBytes));
+                 nSlots, static_cast<unsigned long long>(nBytes));
         return RET_MALLOCFAIL;
     }
-    for (int i = 0; i < m_Preview.nBufferCount; ++i) {
+    for (int i = 0; i < nSlots; ++i) {
         auto pSlot = std::unique_ptr<PreviewState::Slot>(new (std::nothrow) PreviewState::Slot);
         if (!pSlot || !Allocate(pSlot->frame, nBytes)) {
             m_Preview.slots.clear();
+            m_Preview.memory.Release();
             return RET_MALLOCFAIL;
         }
         m_Preview.slots.push_back(std::move(pSlot));
@@ -339,9 +373,11 @@ int CDevice::StartParallelEngine() {
         m_PreviewFrame = m_Fov[kPreviewFov];
         if (!AllocateShownBuffers(m_Preview, nBytes)) {
             m_Preview.slots.clear();
+            m_Preview.memory.Release();
             return RET_MALLOCFAIL;
         }
     }
+    m_Preview.memory.MarkMade();
     const int nActiveFovBefore = m_nActiveFov;
     SelectFieldOfView(kPreviewFov);
     BeginPreviewRun();
@@ -477,6 +513,7 @@ int CDevice::StopParallelEngine(bool bRestoreCapture) {
         m_Preview.bShowsRaw = false;
     }
     m_Preview.slots.clear();
+    m_Preview.memory.Release();
     EndPreviewRun(bRestoreCapture);
     return RET_SUCCESS;
 }
@@ -587,8 +624,14 @@ int CDevice::SetBufferCount(int nCount) {
         const bool bParallel = m_Preview.bParallel;
         const bool bRestart = nStatus == PreviewState::kRunning && !bKeepPreview;
         if (bRestart) {
+            // A ring that does not fit is refused with the preview running.
+            const int nFits = CheckPreviewRestart(bParallel, n, m_Fov[kPreviewFov]);
+            if (nFits != RET_SUCCESS) {
+                return nFits;
+            }
             StopPreview(bParallel, false);
         }
+        const int nCountBefore = m_Preview.nBufferCount;
         const bool bStopAcquisition = SupportsStreamMode() && m_Transport.StreamStarted();
         if (bStopAcquisition) {
             m_Transport.SetStreamStarted(false);
@@ -606,8 +649,10 @@ int CDevice::SetBufferCount(int nCount) {
                 plat::SleepMs(kRestartPauseMs);
             }
         } else if (bRestart) {
-            StartPreview(bParallel);
+            const int nRestart =
+                RestartPreview(bParallel, nStatus, [&] { m_Preview.nBufferCount = nCountBefore; });
             plat::SleepMs(kRestartPauseMs);
+            return nRestart;
         }
         return RET_SUCCESS;
     });

@@ -450,7 +450,10 @@ ZDQ_API int ZDQ_GetADCResolution(int nIndex, int* pBits);
  * it is on, every sample of a captured frame, raw or colour, takes two bytes:
  * size the capture buffer by ZDQ_CaptureGetSizeExEx. The preview's frames
  * stay 8 bits a sample. A running preview restarts around the switch; while
- * a 3D acquisition runs, switching it on gives RET_ILLEGALOPERATION. */
+ * a 3D acquisition runs, switching it on gives RET_ILLEGALOPERATION. A
+ * switch whose preview buffers would not fit (see ZDQ_SetBufferCount), or
+ * whose preview cannot start again, gives RET_MALLOCFAIL or the start's code
+ * and leaves the data depth and the preview as they were. */
 ZDQ_API int ZDQ_SetData16Bits(int nIndex, bool bOn);
 ZDQ_API int ZDQ_GetData16Bits(int nIndex, bool* pbOn);
 /* Whether the camera offers a function (numbers 0 .. 57). */
@@ -695,7 +698,8 @@ ZDQ_API int ZDQ_GammaGetValue(int nIndex, int* pValue);
 ZDQ_API int ZDQ_GammaGetRange(int nIndex, int* pMin, int* pMax);
 /* Flat-field correction of 8-bit frames of one window (adjusted as the
  * sensor takes it): dark and flat frames averaged over nFrames captures of
- * it (RET_ILLEGALOPERATION while a correction is on; a failed capture ends
+ * it, 1 to 16843009 frames (RET_PARAMERROR outside, before any capture;
+ * RET_ILLEGALOPERATION while a correction is on; a failed capture ends
  * the run with its code and keeps no frame), the preview and capture
  * switches (RET_ILLEGALOPERATION before a dark frame and a gain table
  * exist), and the file of window, dark frame and gain table (RET_FAIL for a
@@ -799,9 +803,13 @@ ZDQ_API int ZDQ_GetPreviewFrameCount(int nIndex, int* pCaught, int* pShown);
  * holds one preview frame: width x height x bytes a sample (2 while 16-bit
  * data is on), and no fewer than the frame's rows padded to 4 bytes x
  * height; beside the ring a parallel preview keeps five frames' worth for
- * the converted and shown frame. A parallel preview start whose ring and
- * these do not fit in three quarters of the memory available (MemAvailable
- * of /proc/meminfo) gives RET_MALLOCFAIL and allocates nothing. */
+ * the converted and shown frame (the serial preview: one frame and these).
+ * The buffers of all previews of the process, the new ones included, take
+ * at most three quarters of the memory available (MemAvailable of
+ * /proc/meminfo) and the previews' buffers already made; a preview start
+ * beyond gives RET_MALLOCFAIL and allocates nothing. Where a running
+ * preview restarts on the new ring, a ring beyond gives RET_MALLOCFAIL with
+ * the count and the preview as they were. */
 ZDQ_API int ZDQ_SetBufferCount(int nIndex, int nCount);
 ZDQ_API int ZDQ_GetBufferCount(int nIndex, int* pCount);
 /* The frame shown while the preview is paused (RET_FAIL otherwise); pData
@@ -1079,8 +1087,11 @@ ZDQ_API int ZDQ_CalibrationReadout(int nIndex, unsigned char* pData);
  * saturation, GPIO, line-scan registers) written into the camera, erased,
  * or read back and applied. A camera applies its stored block when it
  * opens. ZDQ_LoadParamFromCamera: RET_FATALERROR when no valid block is
- * stored; else 1, whatever each setting's own result (a setting the camera
- * refuses is logged and skipped). */
+ * stored; RET_MALLOCFAIL, with nothing applied, when the buffers a running
+ * preview would restart on (the block's preview window and 16-bit data) do
+ * not fit (see ZDQ_SetBufferCount), or when a setting was refused for that
+ * reason (that setting stays as it was); else 1, whatever each setting's own
+ * result (a setting the camera refuses is logged and skipped). */
 ZDQ_API int ZDQ_ParamProgram(int nIndex);
 ZDQ_API int ZDQ_ParamErase(int nIndex);
 ZDQ_API int ZDQ_LoadParamFromCamera(int nIndex);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -475,6 +476,28 @@ class FlatFieldTest : public CorrectionTest {
         return {nMin, nMax};
     }
 };
+
+// The frame counts whose per-byte sums fit in their 32-bit totals are taken,
+// up to 16843009 (that many bytes of 255); beyond, the call is refused before
+// any capture. With every frame read failing, a count that is taken ends at
+// its first capture, so the largest one shows its run begins without being
+// run to its end (a small count's frame is checked above).
+TEST_F(FlatFieldTest, FrameCountsWhoseSumsWouldOverflowAreRefusedBeforeAnyCapture) {
+    constexpr int kMaxFrames = 16843009;
+    const struct {
+        const char* pszName;
+        int (*make)(int, int);
+    } kMakers[] = {{"dark", ZDQ_MakeDarkFrame}, {"flat", ZDQ_MakeFlatFieldFrame}};
+    mlsim_fault_add(0, MLSIM_FAULT_READ_ZERO, MLSIM_MATCH_ANY, 0, -1, 0);
+    for (const auto& maker : kMakers) {
+        SCOPED_TRACE(maker.pszName);
+        EXPECT_EQ(maker.make(0, kMaxFrames + 1), RET_PARAMERROR);
+        EXPECT_EQ(maker.make(0, std::numeric_limits<int>::max()), RET_PARAMERROR);
+        EXPECT_EQ(maker.make(0, kMaxFrames), RET_ZEROFRAME);
+        EXPECT_EQ(maker.make(0, 1), RET_ZEROFRAME);
+    }
+    mlsim_fault_clear(0);
+}
 
 TEST_F(FlatFieldTest, TheVignettedSceneComesOutFlat) {
     bool bOn = true;

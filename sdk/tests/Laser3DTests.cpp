@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -783,6 +784,52 @@ TEST_F(Laser3DAcquisitionTest, RepeatedStartAndStop) {
     // The camera is closed while acquiring: the close stops the threads.
     ASSERT_EQ(ZDQ3D_StartAcquisition(0), RET_SUCCESS);
     EXPECT_EQ(ZDQ3D_UnInitial(), RET_SUCCESS);
+}
+
+// The processor time this process has used, in seconds.
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// A camera closed under a running acquisition: the capture thread waits
+// without using the processor (it asked for frames again at once, a whole
+// core, before), a camera opened again goes on giving profiles, and the stop
+// still ends the threads of a closed camera.
+TEST_F(Laser3DAcquisitionTest, AClosedCameraLeavesTheAcquisitionIdleUntilItsStop) {
+    Open3D();
+    ASSERT_EQ(ZDQ3D_SetRoi(0, 0, 0, 128, 32), RET_SUCCESS);
+    ASSERT_EQ(ZDQ3D_SetMaxNumberOfProfilesToCapture(0, 4), RET_SUCCESS);
+    Recorder r;
+    Register(r);
+    auto profileCount = [&] {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        return r.profiles.size();
+    };
+    ASSERT_EQ(ZDQ3D_StartAcquisition(0), RET_SUCCESS);
+    ASSERT_TRUE(r.WaitFor([&] { return !r.profiles.empty(); }));
+
+    ASSERT_EQ(ZDQ_Close(0), RET_SUCCESS);
+    const double dCpuBefore = ProcessCpuSeconds();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double dCpu = ProcessCpuSeconds() - dCpuBefore;
+    const double dWall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    EXPECT_LT(dCpu, 0.2 * dWall) << "processor seconds in " << dWall << " s after the close";
+
+    ASSERT_EQ(ZDQ_Open(0), RET_SUCCESS);
+    const size_t nBefore = profileCount();
+    EXPECT_TRUE(r.WaitFor([&] { return r.profiles.size() >= nBefore + 3; }))
+        << "no profiles after the camera was opened again";
+
+    ASSERT_EQ(ZDQ_Close(0), RET_SUCCESS);
+    EXPECT_EQ(ZDQ3D_StopAcquisition(0), RET_SUCCESS);
+    const size_t nAtStop = profileCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(profileCount(), nAtStop) << "a thread outlived the stop";
+    ASSERT_EQ(ZDQ_Open(0), RET_SUCCESS);
 }
 
 // Starts and stops from two threads while a third changes and reads the

@@ -585,6 +585,155 @@ TEST_F(PreviewSettingsTest, ARingBeyondTheMemoryAvailableIsRefusedBeforeItIsAllo
     EXPECT_EQ(ZDQ_PreviewStartEx(0, false, true), RET_SUCCESS);
 }
 
+// Two cameras whose previews' buffers fit or not as the test sets the memory
+// available, in buffers of one 640 x 480 8-bit preview frame: a parallel
+// preview with its default ring of 5 takes 10 (5 slots and 5 for the shown
+// frames), 20 with 16-bit data.
+class TwoPreviewsMemoryTest : public OpenedCameraTest {
+  protected:
+    static constexpr uint64_t kFrame = 640 * 480;
+    // A model that keeps a parameter block and restarts its preview around
+    // a ring size change.
+    static constexpr int kTypeWithParamMemory = 52;
+
+    void SetUp() override {
+        OpenedCameraTest::SetUp();
+        MlSimProfile profile = CameraProfile(kTypeWithParamMemory);
+        profile.adc_bits = 12;
+        Plug(0, profile);
+        Plug(1, profile);
+        ASSERT_EQ(ZDQ_Init(), RET_SUCCESS);
+        for (int i = 0; i < 2; ++i) {
+            CDevice* pDevice = FrameGetDevice(i);
+            ASSERT_NE(pDevice, nullptr);
+            pDevice->Capability().Set(FpgaCap::bm16BitsTransfer, 1);
+            pDevice->Capability().Set(SensorCap::bmResolution, 12);
+            ASSERT_EQ(ZDQ_PreviewSetFieldOfView(i, 0, 0, 640, 480, 0, 0), RET_SUCCESS);
+        }
+    }
+    void TearDown() override {
+        SetAvailableMemoryBytesForTests(0);
+        OpenedCameraTest::TearDown();
+    }
+
+    static void SetAvailableFrames(uint64_t nFrames) {
+        SetAvailableMemoryBytesForTests(nFrames * kFrame);
+    }
+
+    // Camera i's preview runs and catches frames.
+    static void ExpectCatching(int i) {
+        EXPECT_EQ(FrameGetDevice(i)->PreviewStatus(), PreviewState::kRunning);
+        int nBefore = 0;
+        ZDQ_GetPreviewFrameCount(i, &nBefore, nullptr);
+        EXPECT_TRUE(WaitFor([&] {
+            int nCaught = 0;
+            ZDQ_GetPreviewFrameCount(i, &nCaught, nullptr);
+            return nCaught > nBefore + 2;
+        }));
+    }
+
+    static bool Data16Bits(int i) {
+        bool bOn = false;
+        EXPECT_EQ(ZDQ_GetData16Bits(i, &bOn), RET_SUCCESS);
+        return bOn;
+    }
+    static int BufferCount(int i) {
+        int nCount = 0;
+        EXPECT_EQ(ZDQ_GetBufferCount(i, &nCount), RET_SUCCESS);
+        return nCount;
+    }
+};
+
+// A preview's start counts the buffers the other camera's preview holds.
+TEST_F(TwoPreviewsMemoryTest, AStartCountsTheBuffersOfTheOtherCamerasPreview) {
+    // Three quarters of 16 frames: room for one preview of 10, not for two.
+    SetAvailableFrames(16);
+    ASSERT_EQ(ZDQ_PreviewStartEx(0, true, true), RET_SUCCESS);
+    EXPECT_EQ(ZDQ_PreviewStartEx(1, true, true), RET_MALLOCFAIL);
+    EXPECT_EQ(FrameGetDevice(1)->PreviewStatus(), PreviewState::kStopped);
+    EXPECT_EQ(ZDQ_PreviewStartEx(1, true, false), RET_SUCCESS) << "the serial engine's 6 fit";
+    ASSERT_EQ(ZDQ_PreviewStartEx(1, false, false), RET_SUCCESS);
+    // What a stop frees is counted no more.
+    ASSERT_EQ(ZDQ_PreviewStartEx(0, false, true), RET_SUCCESS);
+    EXPECT_EQ(ZDQ_PreviewStartEx(1, true, true), RET_SUCCESS);
+    ExpectCatching(1);
+}
+
+// The 16-bit switch, the ring size and the parameter load on camera 0 while
+// both previews run: buffers that do not fit beside camera 1's refuse the
+// call before the preview stops; buffers refused after the stop (here the
+// memory the stop freed is not given back) have the change taken back and
+// the preview started as it was; buffers that fit are made.
+TEST_F(TwoPreviewsMemoryTest, ARestartThatDoesNotFitLeavesTheCameraAsItWas) {
+    SetAvailableFrames(18);
+    ASSERT_EQ(ZDQ_PreviewStartEx(0, true, true), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_PreviewStartEx(1, true, true), RET_SUCCESS);
+
+    const struct {
+        const char* pszCall;
+        uint64_t nAvailableFrames;
+        int (*call)();
+        int nResult;
+    } kCases[] = {
+        // 20 beside 10 in three quarters of 18 + the 20 made: refused at once.
+        {"16-bit on", 18, [] { return ZDQ_SetData16Bits(0, true); }, RET_MALLOCFAIL},
+        {"ring of 15", 18, [] { return ZDQ_SetBufferCount(0, 15); }, RET_MALLOCFAIL},
+        // Fits in place of the preview's own, not once it is freed.
+        {"16-bit on, refused after the stop", 24, [] { return ZDQ_SetData16Bits(0, true); },
+         RET_MALLOCFAIL},
+        {"ring of 8, refused after the stop", 18, [] { return ZDQ_SetBufferCount(0, 8); },
+         RET_MALLOCFAIL},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszCall);
+        SetAvailableFrames(c.nAvailableFrames);
+        EXPECT_EQ(c.call(), c.nResult);
+        EXPECT_FALSE(Data16Bits(0));
+        EXPECT_EQ(BufferCount(0), 5);
+        ExpectCatching(0);
+    }
+    ExpectCatching(1);
+
+    SetAvailableFrames(64);
+    EXPECT_EQ(ZDQ_SetBufferCount(0, 8), RET_SUCCESS);
+    EXPECT_EQ(BufferCount(0), 8);
+    ExpectCatching(0);
+    EXPECT_EQ(ZDQ_SetData16Bits(0, true), RET_SUCCESS);
+    EXPECT_TRUE(Data16Bits(0));
+    ExpectCatching(0);
+    ExpectCatching(1);
+}
+
+// A stored block with 16-bit data loaded while both previews run: with the
+// 16-bit buffers not fitting beside camera 1's, nothing of it is applied (its
+// capture time-out neither) and the preview runs on; with room, all of it.
+TEST_F(TwoPreviewsMemoryTest, AParameterLoadWhosePreviewDoesNotFitAppliesNothing) {
+    SetAvailableFrames(64);
+    ASSERT_EQ(ZDQ_SetData16Bits(0, true), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_CaptureSetTimeOut(0, 7000), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_ParamProgram(0), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_SetData16Bits(0, false), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_CaptureSetTimeOut(0, 6000), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_PreviewStartEx(0, true, true), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_PreviewStartEx(1, true, true), RET_SUCCESS);
+    unsigned int nTimeOutMs = 0;
+
+    SetAvailableFrames(18);
+    EXPECT_EQ(ZDQ_LoadParamFromCamera(0), RET_MALLOCFAIL);
+    EXPECT_FALSE(Data16Bits(0));
+    ASSERT_EQ(ZDQ_CaptureGetTimeOut(0, &nTimeOutMs), RET_SUCCESS);
+    EXPECT_EQ(nTimeOutMs, 6000u);
+    ExpectCatching(0);
+
+    SetAvailableFrames(64);
+    EXPECT_EQ(ZDQ_LoadParamFromCamera(0), RET_SUCCESS);
+    EXPECT_TRUE(Data16Bits(0));
+    ASSERT_EQ(ZDQ_CaptureGetTimeOut(0, &nTimeOutMs), RET_SUCCESS);
+    EXPECT_EQ(nTimeOutMs, 7000u);
+    ExpectCatching(0);
+    ExpectCatching(1);
+}
+
 // Closing the driver link while a preview runs: the preview thread's
 // recovery and the close never take the handle or the claim at the same time,
 // and the closed link is not recovered behind the caller's back.
