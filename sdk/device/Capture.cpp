@@ -57,9 +57,10 @@ int CDevice::CaptureInCaptureWindow(CaptureKind kind, uint8_t* pBuffer, FrameRea
     if (OnPreviewThread()) {
         return RET_STREAMNOTSTOP;
     }
-    // A camera that an earlier recovery could not find (it was away) is
-    // found again before the set-up, which programs it: outside the turn, as
-    // a failed read recovers. A camera its owner closed is not looked for.
+    // A camera that an earlier recovery could not find (it was away), or
+    // that a request found gone from the bus, is found again before the
+    // set-up, which programs it: outside the turn, as a failed read
+    // recovers. A camera its owner closed is not looked for.
     const int nFound = FindCameraForRead(m_Transport.OwnerCloses());
     if (nFound != RET_SUCCESS) {
         if (nFound == RET_RECOVERY_FAIL) {
@@ -277,7 +278,7 @@ int CDevice::FindCameraForRead(uint32_t nOwnerCloses) {
     if (ClosedByOwnerSince(nOwnerCloses)) {
         return RET_DEVICECLOSED;
     }
-    if (m_Transport.IsOpen()) {
+    if (m_Transport.IsOpen() && !m_Transport.CameraGone()) {
         return RET_SUCCESS;
     }
     const int nRet = RecoverForRead(nOwnerCloses);

@@ -817,8 +817,9 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     // owner closed the camera since, else the recovery's result.
     int RecoverForRead(uint32_t nOwnerCloses);
     // Before a read begun at nOwnerCloses: 1 when the camera is open (found
-    // again by a recovery when it was away), RET_DEVICECLOSED when its owner
-    // closed it, RET_RECOVERY_FAIL when it cannot be found.
+    // again by a recovery when it was away, or when a request found its
+    // handle's camera gone), RET_DEVICECLOSED when its owner closed it,
+    // RET_RECOVERY_FAIL when it cannot be found.
     int FindCameraForRead(uint32_t nOwnerCloses);
     // The software corrections of an 8-bit frame: bad pixels (step 3) and
     // the flat field (step 6), under the raw-post lock.

@@ -308,6 +308,51 @@ TEST_F(CaptureTest, ACaptureFindsTheCameraThePreviewLost) {
     ExpectCaptureAfterReplug(buffer);
 }
 
+// The camera left the bus and came back while the preview was paused (no
+// read met the dead handle), and the stop could not program the capture
+// window into it: the capture finds the camera again before its set-up. A
+// request that fails while the camera stays on the bus costs no recovery.
+TEST_F(CaptureTest, ACaptureFindsTheCameraARequestFoundGone) {
+    const struct {
+        const char* pszName;
+        bool bReplug;
+    } kCases[] = {{"unplugged and back", true}, {"a failed transfer", false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        Open(kTypeMono1280);
+        ASSERT_EQ(ZDQ_CaptureSetFieldOfView(0, 0, 0, 320, 240, 0, 0), RET_SUCCESS);
+        ASSERT_EQ(ZDQ_PreviewSetFieldOfView(0, 0, 0, 160, 120, 0, 0), RET_SUCCESS);
+        ASSERT_EQ(ZDQ_PreviewStartEx(0, true, false), RET_SUCCESS);
+        ASSERT_EQ(ZDQ_PreviewPause(0, true), RET_SUCCESS);
+        if (c.bReplug) {
+            ASSERT_EQ(mlsim_unplug(0), 1);
+            ASSERT_EQ(mlsim_replug(0, 0), 1);
+        } else {
+            mlsim_fault_add(0, MLSIM_FAULT_TRANSFER, MLSIM_MATCH_ANY, 0, -1, 0);
+        }
+        ZDQ_PreviewStartEx(0, false, false);
+        mlsim_fault_clear(0);
+        ASSERT_EQ(FrameGetDevice(0)->ActiveFov(), kPreviewFov);
+        mlsim_journal_clear(0);
+        std::vector<uint8_t> buffer(320 * 240);
+        EXPECT_EQ(ZDQ_CaptureRawData(0, buffer.data()), RET_SUCCESS);
+        MlSimFrameInfo info{};
+        ASSERT_EQ(mlsim_frame_info(0, &info), 1);
+        EXPECT_EQ(info.width, 320);
+        EXPECT_EQ(info.height, 240);
+        // A recovery asks the camera it finds for its identity.
+        int nIdentityQueries = 0;
+        for (uint32_t i = 0; i < mlsim_journal_count(0); ++i) {
+            MlSimJournalEntry entry{};
+            ASSERT_EQ(mlsim_journal_get(0, i, &entry), 1);
+            nIdentityQueries += entry.kind == MLSIM_JOURNAL_VENDOR && entry.request == 0xC9;
+        }
+        EXPECT_EQ(nIdentityQueries, c.bReplug ? 1 : 0);
+        ZDQ_UnInit();
+        mlsim_unplug_all();
+    }
+}
+
 TEST_F(CaptureTest, TimeOutAndRecoverSettings) {
     Open(kTypeMono1280);
     unsigned int nMs = 0;

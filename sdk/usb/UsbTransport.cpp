@@ -89,6 +89,7 @@ bool CUsbTransport::TakeDevice(MlUsbHandle hDevice, int nDriverNumber) {
         m_ReadOverlapped = MlUsbOverlapped{};
     }
     m_nDriverNumber = nDriverNumber;
+    m_hGone = nullptr;
     m_hDevice = hDevice;
     return true;
 }
@@ -265,7 +266,7 @@ int CUsbTransport::SendVendorRequest(MlUsbHandle hDevice, const SetupPacket& pac
         return pCompletion->done.Wait(kVendorRequestWaitMs) ? RET_SUCCESS : RET_FAIL;
     }
     const uint32_t nError = mlusb_get_last_error();
-    plat::SetLastError(nError);
+    KeepRequestError(hDevice, nError);
     if (nError != MLUSB_ERROR_IO_PENDING) {
         // Not accepted: the driver never calls the completion.
         delete static_cast<std::shared_ptr<RequestCompletion>*>(overlapped.context);
@@ -400,6 +401,13 @@ int CUsbTransport::CancelIo() {
     return RET_SUCCESS;
 }
 
+void CUsbTransport::KeepRequestError(MlUsbHandle hDevice, uint32_t nError) {
+    plat::SetLastError(nError);
+    if (nError == MLUSB_ERROR_DEVICE_NOT_CONNECTED) {
+        m_hGone = hDevice;
+    }
+}
+
 int CUsbTransport::PlainControl(uint32_t nCode, const wchar_t* pszEnter, const wchar_t* pszLeave) {
     LogPrint(m_rpLog, LOGLEVEL_NORMAL, pszEnter);
     MlUsbHandle hDevice = m_hDevice.load();
@@ -413,7 +421,7 @@ int CUsbTransport::PlainControl(uint32_t nCode, const wchar_t* pszEnter, const w
     }
     uint32_t nReturned = 0;
     if (!mlusb_ioctl(hDevice, nCode, nullptr, 0, nullptr, 0, &nReturned, nullptr)) {
-        KeepDriverError();
+        KeepRequestError(hDevice, mlusb_get_last_error());
         if (bClearFeature) {
             DebugPrint(false, LOGLEVEL_ERROR, L"ZDQAPI::--UsbdCmd_ClearFeature Error!");
         }

@@ -126,6 +126,13 @@ class CUsbTransport {
     int UsbdCmd_Reset();
 
     bool IsOpen() const { return m_hDevice.load() != nullptr; }
+    // True when a request on the open handle found its camera gone from the
+    // bus (unplugged, also when it came back since: the handle stays dead),
+    // so the camera must be found again before it is used.
+    bool CameraGone() const {
+        MlUsbHandle hDevice = m_hDevice.load();
+        return hDevice != nullptr && m_hGone.load() == hDevice;
+    }
     // Driver number of the open camera, -1 while closed.
     int DriverNumber() const { return m_nDriverNumber; }
 
@@ -166,6 +173,9 @@ class CUsbTransport {
     int SendVendorRequest(MlUsbHandle hDevice, const SetupPacket& packet, void* pData,
                           bool bDataInRecord);
     int PlainControl(uint32_t nCode, const wchar_t* pszEnter, const wchar_t* pszLeave);
+    // Keeps the driver's error of a failed request on hDevice; marks the
+    // handle's camera gone when the driver says it is not connected.
+    void KeepRequestError(MlUsbHandle hDevice, uint32_t nError);
     int FrameReadError(uint32_t nError);
 
     CLog* const& m_rpLog;
@@ -173,6 +183,9 @@ class CUsbTransport {
     // bus lock.
     std::mutex m_HandleMutex;
     std::atomic<MlUsbHandle> m_hDevice{nullptr};
+    // The handle whose camera a request found gone (CameraGone); a new
+    // handle clears it.
+    std::atomic<MlUsbHandle> m_hGone{nullptr};
     std::atomic<int> m_nDriverNumber{-1};
     bool m_bClosedByOwner = false;  // under m_HandleMutex
     // Counted under m_HandleMutex, read by any thread.
