@@ -17,6 +17,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "QtPrinters.h"
 
@@ -341,10 +342,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StartupOddStationLock,
                          testing::Values(OddLock::Folder, OddLock::Pipe, OddLock::Link));
 
 // The temporary-file journal is something else than a regular file of its
-// own: a link to a file (whose bytes stay), a link to an endless device, a
-// pipe. The start reads it no further, tells it in the log, sets it aside,
-// and goes on with a fresh journal of its own.
-enum class OddJournal { LinkToFile, LinkToZero, Pipe };
+// own: a link to a file (whose bytes stay), a second name of a file (whose
+// bytes stay), a link to an endless device, a pipe. The start reads it no
+// further, tells it in the log, sets it aside, and goes on with a fresh
+// journal of its own.
+enum class OddJournal { LinkToFile, HardLinkToFile, LinkToZero, Pipe };
 
 class StartupOddJournal : public testing::TestWithParam<OddJournal> {};
 
@@ -358,12 +360,19 @@ TEST_P(StartupOddJournal, IsSetAsideAndTheStartGoesOn) {
     const QString target = station.filePath("notes.txt");
     const QByteArray targetBytes(1500, 'n');
     switch (odd) {
-        case OddJournal::LinkToFile: {
+        case OddJournal::LinkToFile:
+        case OddJournal::HardLinkToFile: {
             QFile file(target);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(targetBytes);
             file.close();
-            ASSERT_TRUE(QFile::link(target, journal));
+            if (odd == OddJournal::LinkToFile) {
+                ASSERT_TRUE(QFile::link(target, journal));
+            } else {
+                ASSERT_EQ(::link(QFile::encodeName(target).constData(),
+                                 QFile::encodeName(journal).constData()),
+                          0);
+            }
             break;
         }
         case OddJournal::LinkToZero:
@@ -381,13 +390,15 @@ TEST_P(StartupOddJournal, IsSetAsideAndTheStartGoesOn) {
     const QString log = station.todaysLog();
     EXPECT_TRUE(log.contains(QStringLiteral("The journal %1 was not used").arg(journal)))
         << log.toStdString();
-    const QFileInfo fresh(journal);
-    EXPECT_TRUE(fresh.isFile() && !fresh.isSymLink());
+    struct stat fresh {};
+    ASSERT_EQ(::lstat(QFile::encodeName(journal).constData(), &fresh), 0);
+    EXPECT_TRUE(S_ISREG(fresh.st_mode));
+    EXPECT_EQ(fresh.st_nlink, 1u);
     const QStringList aside = QDir(station.path())
                                   .entryList({"temporaryFiles.journal.set-aside-*"},
                                              QDir::AllEntries | QDir::System | QDir::Hidden);
     EXPECT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
-    if (odd == OddJournal::LinkToFile) {
+    if (odd == OddJournal::LinkToFile || odd == OddJournal::HardLinkToFile) {
         QFile file(target);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), targetBytes);
@@ -395,8 +406,8 @@ TEST_P(StartupOddJournal, IsSetAsideAndTheStartGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StartupOddJournal,
-                         testing::Values(OddJournal::LinkToFile, OddJournal::LinkToZero,
-                                         OddJournal::Pipe));
+                         testing::Values(OddJournal::LinkToFile, OddJournal::HardLinkToFile,
+                                         OddJournal::LinkToZero, OddJournal::Pipe));
 
 // A store file that is not a database is left as it is and named in the log;
 // the program then waits in the box that names it. An empty file is an empty

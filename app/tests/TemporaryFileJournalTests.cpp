@@ -1,6 +1,6 @@
 // The journal of temporary files is written and read only as a regular file
-// of its own: never through a link put in its place, never further than a
-// journal can be long.
+// of its own: never through a link or a second name of a file put in its
+// place, never further than a journal can be long.
 
 #include "TestStation.h"
 #include "startup/TemporaryFileJournal.h"
@@ -12,6 +12,8 @@
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -25,24 +27,34 @@ bool writeFile(const QString& path, const QByteArray& content) {
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
-// A link put in the journal's place while the program runs: neither the
-// records of a write nor the emptying after it reach the file it names.
+// A link or a second name of a file put in the journal's place while the
+// program runs: neither the records of a write nor the emptying after it
+// reach the file it names.
 TEST(TemporaryFileJournal, WritesNothingThroughALinkInItsPlace) {
-    TestStation station(QStringLiteral("journal-link"));
-    const QString path = station.filePath(QStringLiteral("temporaryFiles.journal"));
-    const QString target = station.filePath(QStringLiteral("notes.txt"));
-    const QByteArray targetBytes(1500, 'n');
-    ASSERT_TRUE(writeFile(target, targetBytes));
-    TemporaryFileJournal journal(path);
-    ASSERT_TRUE(QFile::remove(path));
-    ASSERT_TRUE(QFile::link(target, path));
+    for (const bool hardLink : {false, true}) {
+        TestStation station(QStringLiteral("journal-link-%1").arg(hardLink));
+        const QString path = station.filePath(QStringLiteral("temporaryFiles.journal"));
+        const QString target = station.filePath(QStringLiteral("notes.txt"));
+        const QByteArray targetBytes(1500, 'n');
+        ASSERT_TRUE(writeFile(target, targetBytes));
+        TemporaryFileJournal journal(path);
+        ASSERT_TRUE(QFile::remove(path));
+        if (hardLink) {
+            ASSERT_EQ(
+                ::link(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()),
+                0);
+        } else {
+            ASSERT_TRUE(QFile::link(target, path));
+        }
 
-    const std::string temporary =
-        QFile::encodeName(station.filePath("a.tif.saving-Ab12Cd")).toStdString();
-    journal.temporaryNamed(temporary);
-    journal.temporaryGone(temporary);
-    EXPECT_EQ(contentOf(target), targetBytes);
-    EXPECT_TRUE(QFileInfo(path).isSymLink());
+        const std::string temporary =
+            QFile::encodeName(station.filePath("a.tif.saving-Ab12Cd")).toStdString();
+        journal.temporaryNamed(temporary);
+        journal.temporaryGone(temporary);
+        EXPECT_EQ(contentOf(target), targetBytes) << "hard link: " << hardLink;
+        EXPECT_EQ(QFileInfo(path).isSymLink(), !hardLink);
+        EXPECT_EQ(contentOf(path), targetBytes);
+    }
 }
 
 // A journal far longer than any is not read as a list of files to remove:

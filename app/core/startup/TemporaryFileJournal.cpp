@@ -51,9 +51,11 @@ std::set<std::string> openTemporaries(const QByteArray& records) {
 }
 
 // Opens the journal for `flags` without following a link and without
-// waiting (on a pipe, say), and only when it is a regular file. The
-// descriptor, or -1 with the reason in `problem` (empty when the journal is
-// simply not there and was not to be made).
+// waiting (on a pipe, say), and only when it is a regular file with no
+// other name (a hard link to a file of the user's would have that file read,
+// written and emptied as the journal). The descriptor, or -1 with the reason
+// in `problem` (empty when the journal is simply not there and was not to be
+// made).
 int openJournal(const std::string& path, int flags, QString* problem) {
     const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -71,6 +73,11 @@ int openJournal(const std::string& path, int flags, QString* problem) {
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         *problem = QStringLiteral("it is not a file");
+        return -1;
+    }
+    if (info.st_nlink != 1) {
+        close(fd);
+        *problem = QStringLiteral("it is a file with %1 names").arg(info.st_nlink);
         return -1;
     }
     return fd;

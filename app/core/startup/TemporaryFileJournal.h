@@ -18,8 +18,8 @@ class TemporaryFileJournal final : public plat::WholeFileTemporaryObserver {
   public:
     // Notes in the file `journalPath` (which it empties first). The journal
     // is only ever opened without following a link and without waiting, and
-    // used only when it is a regular file; a write it cannot make is told in
-    // the log.
+    // used only when it is a regular file with one name; a write it cannot
+    // make is told in the log.
     explicit TemporaryFileJournal(const QString& journalPath);
     ~TemporaryFileJournal() override;
 
@@ -32,9 +32,10 @@ class TemporaryFileJournal final : public plat::WholeFileTemporaryObserver {
     // Removes the temporary files that the journal `journalPath` notes as not
     // yet gone and that are still there (regular files with a temporary
     // file's name; nothing else is touched). The paths removed. A journal
-    // that is not a regular file (a link, a pipe, a device) or is far longer
-    // than any journal is read no further: it is renamed aside, which the
-    // log tells, and nothing is removed.
+    // that is not a regular file with one name (a link, a second name of
+    // another file, a pipe, a device) or is far longer than any journal is
+    // read no further: it is renamed aside, which the log tells, and nothing
+    // is removed.
     static QStringList removeLeftovers(const QString& journalPath);
 
     // The record is on the disk before the file is made.
