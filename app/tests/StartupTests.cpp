@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -196,10 +198,13 @@ void expectWorkUntouched(const TestStation& station, const WorkUnderWay& work,
 
 // How a second program on the same station folder is started: from another
 // session (another runtime folder), or from a shell without one (su, ssh)
-// and with another temporary folder.
+// and with another temporary folder; and whether the lock file in the folder
+// was deleted under the first program before (what users do with lock files
+// when a program will not start).
 struct SecondStartCase {
     const char* label;
     bool runtimeFolder;
+    bool lockFileDeleted;
 };
 
 class StartupSameStationFolder : public testing::TestWithParam<SecondStartCase> {};
@@ -226,6 +231,9 @@ TEST_P(StartupSameStationFolder, SecondProgramEndsAndLeavesTheFirstsWorkAlone) {
     const QByteArray journalBefore = journal.readAll();
     journal.close();
 
+    if (c.lockFileDeleted) {
+        ASSERT_TRUE(QFile::remove(station.filePath("station.lock")));
+    }
     QProcessEnvironment secondEnv = programEnvironment(station, instance);
     if (c.runtimeFolder) {
         secondEnv.insert("XDG_RUNTIME_DIR", folderBeside(station, "runtime-second"));
@@ -247,8 +255,72 @@ TEST_P(StartupSameStationFolder, SecondProgramEndsAndLeavesTheFirstsWorkAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, StartupSameStationFolder,
-                         testing::Values(SecondStartCase{"other-runtime", true},
-                                         SecondStartCase{"no-runtime", false}));
+                         testing::Values(SecondStartCase{"other-runtime", true, false},
+                                         SecondStartCase{"no-runtime", false, false},
+                                         SecondStartCase{"lock-file-deleted", true, true}));
+
+// A run command sets the station folder up under the folder's lock and hands
+// the locked descriptor on to the program it starts: that program runs, one
+// started beside it without the descriptor ends at once, and once the run
+// command is gone the lock stays with its program.
+TEST(Startup, TheRunCommandsFolderLockPassesToItsProgram) {
+    TestStation station("handed-lock");
+    station.writeMachineIni("320");
+    station.setUserOption("AlreadyRun", true);
+    station.setUserOption("comNum", "COM99");  // waits in the serial warning box
+    // As a shell's redirection opens it: inherited by the programs started.
+    int runCommandsLock =
+        ::open(QFile::encodeName(station.path()).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(runCommandsLock, 0);
+    ASSERT_EQ(::flock(runCommandsLock, LOCK_EX | LOCK_NB), 0);
+
+    const auto expectEndsAsInUse = [&station](const char* runtime, int logCount) {
+        QProcessEnvironment env = programEnvironment(station, uniqueInstance());
+        env.insert("XDG_RUNTIME_DIR", folderBeside(station, runtime));
+        const ProgramResult other = runProgram(kProgram, {}, env, 30000);
+        ASSERT_TRUE(other.started);
+        EXPECT_FALSE(other.timedOut);
+        EXPECT_EQ(other.exitCode, 255);  // -1
+        EXPECT_EQ(station.todaysLog().count("    program already start.\n"), logCount)
+            << station.todaysLog().toStdString();
+    };
+    expectEndsAsInUse("runtime-beside-the-set-up", 1);
+
+    QProcessEnvironment env = programEnvironment(station, uniqueInstance());
+    env.insert("XDG_RUNTIME_DIR", folderBeside(station, "runtime-first"));
+    env.insert("VARNU_STATION_LOCK_FD", QString::number(runCommandsLock));
+    RunningProgram first(kProgram, {}, env);
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(waitForLog(station, "initDevice.", 20000)) << station.todaysLog().toStdString();
+    EXPECT_EQ(station.todaysLog().count("MainController Init."), 1);
+
+    ::close(runCommandsLock);  // the run command is gone
+    expectEndsAsInUse("runtime-second", 2);
+    EXPECT_TRUE(first.isRunning());
+    EXPECT_EQ(station.todaysLog().count("MainController Init."), 1);
+}
+
+// A program of the previous version locks only the lock file in the folder:
+// while it runs, a program started on its folder ends at once.
+TEST(Startup, AProgramOfThePreviousVersionKeepsItsFolder) {
+    TestStation station("previous-version");
+    station.writeMachineIni("320");
+    station.setUserOption("AlreadyRun", true);
+    station.setUserOption("comNum", "COM99");  // a start that gets past the lock waits in a box
+    const int previousProgramsLock =
+        ::open(QFile::encodeName(station.filePath("station.lock")).constData(),
+               O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(previousProgramsLock, 0);
+    ASSERT_EQ(::flock(previousProgramsLock, LOCK_EX | LOCK_NB), 0);
+    const ProgramResult r =
+        runProgram(kProgram, {}, programEnvironment(station, uniqueInstance()), 30000);
+    ::close(previousProgramsLock);
+    ASSERT_TRUE(r.started);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 255);  // -1
+    EXPECT_TRUE(station.todaysLog().contains("    program already start.\n"));
+    EXPECT_FALSE(station.todaysLog().contains("MainController Init."));
+}
 
 // Programs on two station folders run side by side, whatever their sessions;
 // the lock file a killed program left in its folder does not keep the next
