@@ -32,19 +32,50 @@ cmake --build build --target Varnu varnu_report_template darkroom-sim update-sim
     varnu-demo-experiments
 
 station="${VARNU_HOME:-build/station}"
-mkdir -p "$station/Ini"
+mkdir -p "$station"
 station="$(cd "$station" && pwd)"
+
+# One program per station folder: a station program holds a lock on the
+# folder itself for its whole life. This command takes the same lock before
+# it changes anything in the folder and holds it until it ends; the station
+# program it starts is handed the locked descriptor (VARNU_STATION_LOCK_FD)
+# and holds the lock with it. So of two run commands on one folder only one
+# sets it up, and none touches the settings, simulators or serial link of a
+# program that runs there. A program of the previous version locks only the
+# file station.lock in the folder.
+leave_station_alone() {
+    echo "run.sh: $1; $station was left alone." >&2
+    exit 1
+}
+# Takes the lock of descriptor $1 (of $2) without waiting, else ends saying
+# whether the station is in use or why that cannot be checked.
+lock_station() {
+    local error status=0
+    error="$(flock -n -E 75 "$1" 2>&1)" || status=$?
+    case "$status" in
+        0) ;;
+        75) leave_station_alone "$station is in use: a station program runs there, or another run command is setting it up" ;;
+        *) leave_station_alone "whether $station is in use cannot be checked, because $2 cannot be locked (${error:-flock status $status})" ;;
+    esac
+}
+if ! { exec {station_lock}<"$station"; } 2>/dev/null; then
+    error="$( { exec {probe}<"$station"; } 2>&1 )" || true
+    leave_station_alone "whether $station is in use cannot be checked, because the folder cannot be opened (${error##*: })"
+fi
+lock_station "$station_lock" "the folder"
+previous_lock="$station/station.lock"
+if [[ -f "$previous_lock" && ! -L "$previous_lock" ]]; then
+    if ! { exec {previous_lock_fd}<"$previous_lock"; } 2>/dev/null; then
+        error="$( { exec {probe}<"$previous_lock"; } 2>&1 )" || true
+        leave_station_alone "whether $station is in use cannot be checked, because $previous_lock cannot be opened (${error##*: })"
+    fi
+    lock_station "$previous_lock_fd" "$previous_lock"
+    exec {previous_lock_fd}<&-
+fi
+
+mkdir -p "$station/Ini"
 link="$station/COM-darkroom"
 control="$station/COM-darkroom.ctl"
-
-# One program per station folder: while a station program holds the folder's
-# lock, its settings, simulators and serial link are left alone (the program
-# itself would end at once as well).
-lock_file="$station/station.lock"
-if [[ -f "$lock_file" && ! -L "$lock_file" ]] && ! flock -n "$lock_file" true; then
-    echo "run.sh: a station program already runs on $station; it was left alone." >&2
-    exit 1
-fi
 
 # Settings for the station's ini files, written in one go by ini_write (one
 # python3 for all of them): ini_set FILE GROUP KEY VALUE queues key=value for
@@ -175,7 +206,9 @@ INI
 if grep -q '^ExperimentType *= *1' "$station/machine.ini"; then
     export CAMCORE_SIM="width=2048;height=2048;scene=bands;time_scale=1;world_file=$world"
 fi
-./build/bin/darkroom-sim --link "$link" --control "$control" --world "$world" &
+# The simulators do not hold the station's lock: one left behind must not
+# keep the station out.
+./build/bin/darkroom-sim --link "$link" --control "$control" --world "$world" {station_lock}<&- &
 sim_pid=$!
 update_pid=""
 stop_sim() {
@@ -193,7 +226,7 @@ update_reply="$station/update-reply.json"
           "UpdateNote": "<p>Faster capture preview.</p><p>Audit trail export.</p>",
           "Url": "https://www.example.com/varnu/download"}}
 JSON
-./build/bin/update-sim --reply "$update_reply" </dev/null >"$station/update-sim.log" &
+./build/bin/update-sim --reply "$update_reply" </dev/null >"$station/update-sim.log" {station_lock}<&- &
 update_pid=$!
 for _ in $(seq 1 50); do
     grep -q 'listening on' "$station/update-sim.log" 2>/dev/null && break
@@ -223,5 +256,5 @@ fi
 
 export VARNU_HOME="$station"
 status=0
-./build/bin/Varnu "$@" || status=$?
+VARNU_STATION_LOCK_FD="$station_lock" ./build/bin/Varnu "$@" || status=$?
 exit "$status"
