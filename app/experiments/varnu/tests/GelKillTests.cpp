@@ -285,8 +285,7 @@ struct KilledWrite {
     const char* name;
     bool inStorage;  // in the write of the copy below the storage path, else the station's
     WriteMoment moment;
-    // The station directory is renamed between the kill and the next start.
-    bool stationMoved;
+    Renamed renamed;
     bool kept;
 };
 
@@ -295,12 +294,17 @@ void PrintTo(const KilledWrite& kill, std::ostream* out) {
 }
 
 const KilledWrite kKilledWrites[] = {
-    {"BeforeTheStationCopy", false, WriteMoment::Begun, false, false},
-    {"AfterTheStationCopy", false, WriteMoment::Placed, false, true},
-    {"AfterTheStorageCopy", true, WriteMoment::Placed, false, true},
-    // Where the capture wrote cannot be looked into: the row stays.
-    {"BeforeTheStationCopyThenMoved", false, WriteMoment::Begun, true, true},
-    {"AfterTheStationCopyThenMoved", false, WriteMoment::Placed, true, true},
+    {"BeforeTheStationCopy", false, WriteMoment::Begun, Renamed::Nothing, false},
+    {"AfterTheStationCopy", false, WriteMoment::Placed, Renamed::Nothing, true},
+    {"AfterTheStorageCopy", true, WriteMoment::Placed, Renamed::Nothing, true},
+    // Where the capture wrote cannot be looked into, or is not there any
+    // more: the row stays.
+    {"BeforeTheStationCopyThenMoved", false, WriteMoment::Begun, Renamed::StationDir, true},
+    {"AfterTheStationCopyThenMoved", false, WriteMoment::Placed, Renamed::StationDir, true},
+    {"AfterTheStationCopyThenPicturesRenamed", false, WriteMoment::Placed, Renamed::PicturesFolder,
+     true},
+    {"AfterTheStationCopyThenDayFolderRenamed", false, WriteMoment::Placed, Renamed::DayFolder,
+     true},
 };
 
 class KilledPictureWriteTest : public testing::TestWithParam<KilledWrite> {};
@@ -335,14 +339,17 @@ TEST_P(KilledPictureWriteTest, TheNextStartKeepsARowExactlyWhenItsPictureMayBeTh
         },
         testing::KilledBySignal(SIGKILL), "");
 
-    const QString moved = station->path() + QStringLiteral("-moved");
-    QDir(moved).removeRecursively();
-    if (kill.stationMoved) {
-        ASSERT_TRUE(QDir().rename(station->path(), moved));
-        qputenv("VARNU_HOME", QFile::encodeName(moved));
+    // The picture, wherever a rename took it.
+    QString picture = GelPictureFiles::stationFolder(today) + QStringLiteral("002.tif");
+    const QPair<QString, QString> renamed = renameAfterKill(station->path(), kill.renamed);
+    if (kill.renamed != Renamed::Nothing) {
+        ASSERT_FALSE(renamed.first.isEmpty());
+        picture.replace(renamed.second, renamed.first);
+    }
+    if (kill.renamed == Renamed::StationDir) {
+        qputenv("VARNU_HOME", QFile::encodeName(renamed.first));
     }
     const QString stationNow = stationDirPath();
-    const QString picture = GelPictureFiles::stationFolder(today) + QStringLiteral("002.tif");
     std::unique_ptr<QList<VarnuExperiment>> rows;
     {
         Varnu_ExperimentDB gel(stationNow);
@@ -351,8 +358,8 @@ TEST_P(KilledPictureWriteTest, TheNextStartKeepsARowExactlyWhenItsPictureMayBeTh
         rows = gel.loadAll();
     }
     const bool pictureThere = QFile::exists(picture);
-    if (kill.stationMoved) {
-        ASSERT_TRUE(QDir().rename(moved, station->path()));
+    if (kill.renamed == Renamed::StationDir) {
+        ASSERT_TRUE(QDir().rename(renamed.first, station->path()));
         qputenv("VARNU_HOME", QFile::encodeName(station->path()));
     }
     EXPECT_EQ(pictureThere, kill.moment == WriteMoment::Placed);
