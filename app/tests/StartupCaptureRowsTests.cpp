@@ -1,6 +1,7 @@
 // The real program's start removes the experiment row of a gel/UV or
 // western-blot capture that surely ended before its picture was written, and
-// keeps every other row.
+// keeps every other row: a capture noted as writing whose folder is not
+// there (renamed or moved since) may have written its picture there.
 
 #include "ProgramRun.h"
 #include "TestStation.h"
@@ -52,11 +53,25 @@ TEST(StartupCaptureRows, ARowWhoseCaptureNeverWroteItsPictureGoesAtTheStart) {
     {
         Varnu_ExperimentDB store(station.path());
         // Killed before its picture was written.
-        ASSERT_TRUE(store.insertCapture(gelRow(station, QStringLiteral("Varnu001"))));
+        const VarnuExperiment unwritten = gelRow(station, QStringLiteral("Varnu001"));
+        ASSERT_TRUE(store.insertCapture(unwritten));
+        ASSERT_TRUE(store.notePictureBeingWritten(unwritten));
         // Killed after its picture was written, before it completed its row.
-        ASSERT_TRUE(store.insertCapture(gelRow(station, QStringLiteral("Varnu002"))));
+        const VarnuExperiment written = gelRow(station, QStringLiteral("Varnu002"));
+        ASSERT_TRUE(store.insertCapture(written));
+        ASSERT_TRUE(store.notePictureBeingWritten(written));
         QFile picture(station.filePath(QStringLiteral("Pictures/26-12-13/Varnu/002.tif")));
         ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+        // Killed before it named its picture (its folder not made yet).
+        VarnuExperiment unnamed = gelRow(station, QStringLiteral("Varnu006"));
+        unnamed.picSavedPath = station.filePath(QStringLiteral("Pictures/26-12-11/Varnu/"));
+        ASSERT_TRUE(store.insertCapture(unnamed));
+        // Killed after it named its picture; the day's folder was renamed
+        // since, with the picture in it.
+        VarnuExperiment renamed = gelRow(station, QStringLiteral("Varnu005"));
+        renamed.picSavedPath = station.filePath(QStringLiteral("Pictures/26-12-12/Varnu/"));
+        ASSERT_TRUE(store.insertCapture(renamed));
+        ASSERT_TRUE(store.notePictureBeingWritten(renamed));
         // Completed; its picture is gone since.
         const VarnuExperiment completed = gelRow(station, QStringLiteral("Varnu003"));
         ASSERT_TRUE(store.insertCapture(completed));
@@ -66,15 +81,26 @@ TEST(StartupCaptureRows, ARowWhoseCaptureNeverWroteItsPictureGoesAtTheStart) {
         VarnuExperiment moved = gelRow(station, QStringLiteral("Varnu004"));
         moved.picSavedPath = station.path() + QStringLiteral("-before/Pictures/26-12-13/Varnu/");
         ASSERT_TRUE(store.insertCapture(moved));
+        ASSERT_TRUE(store.notePictureBeingWritten(moved));
 
         Westblot_ExperimentDB blot(station.path());
-        // Killed before its first picture was written, and after.
+        // Killed before it came to write (its folder not made yet), before
+        // its first picture was written, and after.
         ASSERT_TRUE(blot.insertCapture(blotRow(station, QStringLiteral("WestBlot_Single1"))));
-        const WestblotExperiment written = blotRow(station, QStringLiteral("WestBlot_Single2"));
-        ASSERT_TRUE(blot.insertCapture(written));
-        ASSERT_TRUE(QDir().mkpath(written.picSavedPath));
-        QFile marker(written.picSavedPath + QStringLiteral("10-00-00-000.tif"));
+        const WestblotExperiment begun = blotRow(station, QStringLiteral("WestBlot_Single3"));
+        ASSERT_TRUE(blot.insertCapture(begun));
+        ASSERT_TRUE(QDir().mkpath(begun.picSavedPath));
+        ASSERT_TRUE(blot.notePicturesBeingWritten(begun));
+        const WestblotExperiment blotWritten = blotRow(station, QStringLiteral("WestBlot_Single2"));
+        ASSERT_TRUE(blot.insertCapture(blotWritten));
+        ASSERT_TRUE(QDir().mkpath(blotWritten.picSavedPath));
+        ASSERT_TRUE(blot.notePicturesBeingWritten(blotWritten));
+        QFile marker(blotWritten.picSavedPath + QStringLiteral("10-00-00-000.tif"));
         ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+        // Its first picture written; its folder renamed since.
+        const WestblotExperiment blotRenamed = blotRow(station, QStringLiteral("WestBlot_Single4"));
+        ASSERT_TRUE(blot.insertCapture(blotRenamed));
+        ASSERT_TRUE(blot.notePicturesBeingWritten(blotRenamed));
     }
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -97,9 +123,13 @@ TEST(StartupCaptureRows, ARowWhoseCaptureNeverWroteItsPictureGoesAtTheStart) {
     EXPECT_TRUE(store.loadByName(QStringLiteral("Varnu002")));
     EXPECT_TRUE(store.loadByName(QStringLiteral("Varnu003")));
     EXPECT_TRUE(store.loadByName(QStringLiteral("Varnu004")));
+    EXPECT_TRUE(store.loadByName(QStringLiteral("Varnu005")));
+    EXPECT_FALSE(store.loadByName(QStringLiteral("Varnu006")));
     Westblot_ExperimentDB blot(station.path());
     EXPECT_FALSE(blot.loadByName(QStringLiteral("WestBlot_Single1")));
     EXPECT_TRUE(blot.loadByName(QStringLiteral("WestBlot_Single2")));
+    EXPECT_FALSE(blot.loadByName(QStringLiteral("WestBlot_Single3")));
+    EXPECT_TRUE(blot.loadByName(QStringLiteral("WestBlot_Single4")));
     EXPECT_TRUE(station.todaysLog().contains(
         QStringLiteral("Removed experiment Varnu001: its capture ended before its picture was "
                        "written.")));

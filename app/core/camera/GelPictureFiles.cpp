@@ -56,9 +56,10 @@ bool captureWroteNoPicture(const VarnuExperiment& row) {
     if (!row.name.startsWith(prefix) || !isNumber || !isReachableInStationDir(row.picSavedPath)) {
         return false;
     }
-    // A folder of the station directory that is not there holds no picture:
-    // the write makes it.
-    return !QFileInfo::exists(QDir(row.picSavedPath).filePath(number + QStringLiteral(".tif")));
+    // The capture made the folder before it named the picture: a folder that
+    // is not there was renamed or moved since, with whatever it held.
+    const QDir folder(row.picSavedPath);
+    return folder.exists() && !QFileInfo::exists(folder.filePath(number + QStringLiteral(".tif")));
 }
 
 }  // namespace GelPictureFiles

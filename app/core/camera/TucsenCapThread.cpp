@@ -246,13 +246,15 @@ void TucsenCapThread::writeValueTexts(int lastValue) {
     }
 }
 
-void TucsenCapThread::noteValuesBeforeWrite(int index) {
+bool TucsenCapThread::noteValuesBeforeWrite(int index) {
     const int values = m_valuesOfPicture.value(index, -1);
     writeValueTexts(values >= 0 ? values : m_values.size() - 1);
-    if (!m_mainControl->westblotExperimentDB->updateExperiment(*curExperiment)) {
+    if (!m_mainControl->westblotExperimentDB->notePicturesBeingWritten(*curExperiment)) {
         qWarning() << "capture: the values of" << curExperiment->name
-                   << "could not be written before its picture.";
+                   << "could not be written before its picture; the picture is not written.";
+        return false;
     }
+    return true;
 }
 
 void TucsenCapThread::finishRecord() {
@@ -361,10 +363,18 @@ bool TucsenCapThread::savePicture(int index) {
         TucsenPictureFiles::storageFolder(m_storagePath, m_folderDate, experiment);
     const cv::Mat image =
         TucsenPictureOps::storedImage(m_camCtrl->frameList.at(index), pictureBytes());
-    noteValuesBeforeWrite(index);
-    const PictureCopies copies = writePictureCopies(folder1, folder2, image, kPictureDpi, [&] {
-        return TucsenPictureFiles::freeFileName(folder1, folder2, now);
-    });
+    // The row's folder is there before the row is noted as written into: a
+    // start that finds it without a picture knows that nothing was written.
+    QDir().mkpath(folder1);
+    PictureCopies copies;
+    if (noteValuesBeforeWrite(index)) {
+        copies = writePictureCopies(folder1, folder2, image, kPictureDpi, [&] {
+            return TucsenPictureFiles::freeFileName(folder1, folder2, now);
+        });
+    } else {
+        copies.failedFolder = folder1;
+        copies.failureCause = QStringLiteral("the experiment row could not be written");
+    }
     if (copies.stationCopy) {
         ++m_picturesStored;
     } else {

@@ -72,10 +72,12 @@ class TucsenCapThread : public QThread {
     // The row's texts of the values up to m_values[lastValue], but those of
     // pictures that were not stored.
     void writeValueTexts(int lastValue);
-    // Before frameList[index] is written: the row lists the values of the
-    // pictures stored so far and of this one, so that a program that ends in
-    // the write leaves a row with the values of every picture it wrote.
-    void noteValuesBeforeWrite(int index);
+    // Before frameList[index] is written, once the row's folder is there:
+    // the row lists the values of the pictures stored so far and of this
+    // one, so that a program that ends in the write leaves a row with the
+    // values of every picture it wrote. False when the row could not be
+    // written (the picture is then not written).
+    bool noteValuesBeforeWrite(int index);
     // Drops the pictures that were not stored, then completes (or, with no
     // picture stored after a failed write, removes) the row.
     void finishRecord();

@@ -46,11 +46,13 @@ bool captureWroteNoPicture(const WestblotExperiment& row) {
     if (!isReachableInStationDir(row.picSavedPath)) {
         return false;
     }
-    // The write makes the folder; an unfinished write leaves no file of a
-    // picture's name.
-    return QDir(row.picSavedPath)
-        .entryList({QStringLiteral("*.tif")}, QDir::Files | QDir::Hidden | QDir::System)
-        .isEmpty();
+    // The capture made the folder before it noted that it writes into it: a
+    // folder that is not there was renamed or moved since, with whatever it
+    // held. An unfinished write leaves no file of a picture's name.
+    const QDir folder(row.picSavedPath);
+    return folder.exists() &&
+           folder.entryList({QStringLiteral("*.tif")}, QDir::Files | QDir::Hidden | QDir::System)
+               .isEmpty();
 }
 
 }  // namespace TucsenPictureFiles

@@ -168,20 +168,28 @@ PictureCopies ZdqCaptureThread::savePicture(const uchar* buffer, int* number) {
         qWarning() << "no experiment row for" << controller->zdqCameraCtrl->curExpName;
     }
     // The day's number, or the next one whose name no picture has (another
-    // station may keep the same storage path). The row names each name
-    // before it is written, so that whatever is found after a program that
-    // ended in the write, the row and the picture agree.
+    // station may keep the same storage path); this thread looks, as the
+    // storage path may answer slowly. The row names each name before it is
+    // written, so that whatever is found after a program that ended in the
+    // write, the row and the picture agree; the station's folder is there
+    // before, so that a start that finds it without the picture knows that
+    // nothing was written.
+    QDir().mkpath(folder1);
     int next = counter;
-    const PictureCopies copies =
+    bool noted = true;
+    PictureCopies copies =
         writePictureCopies(folder1, folder2, rotated, kPictureDpi, [&]() -> QString {
             *number = GelPictureFiles::freeNumber(folder1, folder2, next);
             if (*number < 0) {
                 return QString();
             }
             next = *number + 1;
-            noteRecord(*number);
-            return GelPictureFiles::fileName(*number);
+            noted = noteRecord(*number);
+            return noted ? GelPictureFiles::fileName(*number) : QString();
         });
+    if (!noted) {
+        copies.failureCause = QStringLiteral("the experiment row could not be written");
+    }
     if (copies.stationCopy && *number > counter) {
         options.curExpNum = *number;
         if (!options.saveUserOpt(UserOpt_curExpNum)) {
@@ -200,9 +208,9 @@ void ZdqCaptureThread::reportWriteFailure(const PictureCopies& copies) {
     controller->zdqCameraCtrl->postWarning(m_writeFailure);
 }
 
-void ZdqCaptureThread::noteRecord(int number) {
+bool ZdqCaptureThread::noteRecord(int number) {
     if (!lastRecord) {
-        return;
+        return true;
     }
     lastRecord->name = QStringLiteral("Varnu") + GelPictureFiles::numberText(number);
     lastRecord->resolution = sizeText(lastRecord->resolution, frameWidth, frameHeight);
@@ -211,8 +219,10 @@ void ZdqCaptureThread::noteRecord(int number) {
         QString::number(controller->camOpt.zdqCurrentCamSet.Gain) + QStringLiteral(",");
     if (!controller->varnuExperimentDB->notePictureBeingWritten(*lastRecord)) {
         qWarning() << "the experiment row could not be given the name" << lastRecord->name
-                   << "before its picture is written.";
+                   << "before its picture is written; the picture is not written.";
+        return false;
     }
+    return true;
 }
 
 void ZdqCaptureThread::updateRecord() {

@@ -5,9 +5,11 @@
 // frame to ZdqCameraCtrl and completes the experiment row.
 //
 // The picture file takes the day's number, or the next one no picture of
-// either folder has; the row gets that number in its name, the picture's own
-// size, and the exposure the camera took (it may take less than was asked),
-// before the picture is written, and is completed after.
+// either folder has (this thread looks, never the GUI thread: the storage
+// path may be a share that answers slowly or not at all); the row gets that
+// number in its name, the picture's own size, and the exposure the camera
+// took (it may take less than was asked), before the picture is written,
+// and is completed after. A row that cannot be given them gets no picture.
 //
 // Without a camera, or when the first frame fails, nothing is written, the
 // row is removed, the user is warned (the thread does not wait for it) and
@@ -65,8 +67,9 @@ class ZdqCaptureThread : public QThread {
     PictureCopies savePicture(const uchar* buffer, int* number);
     void reportWriteFailure(const PictureCopies& copies);
     // Gives the row the name of picture `number`, the picture's own size and
-    // the values the capture took, before that picture is written.
-    void noteRecord(int number);
+    // the values the capture took, before that picture is written; false
+    // when the row could not be written (the picture is then not written).
+    bool noteRecord(int number);
     // Completes the row once its picture is written.
     void updateRecord();
     int exposureUsed() const;

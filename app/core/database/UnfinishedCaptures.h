@@ -20,10 +20,13 @@
 // (or removed it). A program that ends in a capture leaves the note, and its
 // next start decides from the pictures whether the row stays.
 //
-// A note made while the row names what the capture writes (`pictureNamed`)
-// lets the start remove a row whose capture surely wrote nothing; a note of
-// an older program, which named the picture only after writing it, never
-// does.
+// A note tells how far its capture came (`pictureNamed`):
+// - 0: the row is in, but the capture has not yet named what it writes; it
+//   writes nothing before it has, so the start removes the row;
+// - 1: the row names what the capture writes, in a folder the capture made
+//   before it noted that; the start asks whether anything is there;
+// - no value: an older program's note, which named the picture only after
+//   writing it; its row always stays.
 template <typename Record>
 class UnfinishedCaptures {
   public:
@@ -38,9 +41,9 @@ class UnfinishedCaptures {
         }
     }
 
-    // Inserts the row of a capture about to start with its note, in one
-    // transaction. A note that cannot be written only leaves the row to
-    // stay after a kill: the capture goes on.
+    // Inserts the row of a capture about to start with its note (nothing
+    // named yet), in one transaction. A note that cannot be written only
+    // leaves the row to stay after a kill: the capture goes on.
     bool insert(const Record& record) {
         QSqlDatabase db = m_table.database();
         db.transaction();
@@ -49,12 +52,30 @@ class UnfinishedCaptures {
             return false;
         }
         QSqlQuery query(db);
-        query.prepare(QStringLiteral("INSERT INTO %1(uuid, pictureNamed) VALUES(:uuid, 1)")
+        query.prepare(QStringLiteral("INSERT INTO %1(uuid, pictureNamed) VALUES(:uuid, 0)")
                           .arg(m_notesTable));
         query.bindValue(QStringLiteral(":uuid"), uuidText(record.uuid));
         if (!query.exec()) {
             qWarning().noquote()
                 << QStringLiteral("capture %1 not noted as unfinished.").arg(record.name);
+        }
+        return db.commit();
+    }
+
+    // Before the capture writes anything, once the folder it writes into is
+    // there: writes `columns` of the row of `uuid` (what it is about to
+    // write) and notes it as named, in one transaction. False when the row
+    // or the note was not written.
+    bool noteNamed(const QUuid& uuid, const QList<QPair<QString, QVariant>>& columns) {
+        QSqlDatabase db = m_table.database();
+        db.transaction();
+        QSqlQuery query(db);
+        query.prepare(
+            QStringLiteral("UPDATE %1 SET pictureNamed = 1 where uuid = :uuid").arg(m_notesTable));
+        query.bindValue(QStringLiteral(":uuid"), uuidText(uuid));
+        if (!m_table.updateColumns(uuid, columns) || !query.exec()) {
+            db.rollback();
+            return false;
         }
         return db.commit();
     }
@@ -79,11 +100,11 @@ class UnfinishedCaptures {
     }
 
     // Run at start, before any capture: removes the row of every noted
-    // capture whose note names its picture and for which `wroteNoPicture` is
-    // true, keeps every other row, and forgets every note. Returns the rows
-    // removed.
+    // capture that named nothing yet, and of every one that named what it
+    // writes and for which `wroteNoPicture` is true; keeps every other row,
+    // and forgets every note. Returns the rows removed.
     int removeSurelyWithoutPicture(const std::function<bool(const Record&)>& wroteNoPicture) {
-        QList<QPair<QUuid, bool>> notes;
+        QList<QPair<QUuid, QVariant>> notes;
         {
             QSqlQuery query(m_table.database());
             query.setForwardOnly(true);
@@ -92,13 +113,16 @@ class UnfinishedCaptures {
                 return 0;
             }
             while (query.next()) {
-                notes.append({uuidFromColumn(query.value(0)), query.value(1).toInt() == 1});
+                notes.append({uuidFromColumn(query.value(0)), query.value(1)});
             }
         }
         int removed = 0;
         for (const auto& note : notes) {
             const std::unique_ptr<Record> row = m_table.loadByUuid(note.first);
-            if (row && note.second && wroteNoPicture(*row) && m_table.remove(note.first)) {
+            const bool nothingNamed = !note.second.isNull() && note.second.toInt() == 0;
+            const bool named = !note.second.isNull() && note.second.toInt() == 1;
+            if (row && (nothingNamed || (named && wroteNoPicture(*row))) &&
+                m_table.remove(note.first)) {
                 qDebug().noquote() << QStringLiteral(
                                           "Removed experiment %1: its capture ended before its "
                                           "picture was written.")

@@ -110,7 +110,7 @@ bool Varnu_ExperimentDB::updateExperiment(const VarnuExperiment& experiment) {
 }
 
 bool Varnu_ExperimentDB::notePictureBeingWritten(const VarnuExperiment& experiment) {
-    return m_table->updateColumns(experiment.uuid, capturedColumns(experiment));
+    return m_unfinished->noteNamed(experiment.uuid, capturedColumns(experiment));
 }
 
 bool Varnu_ExperimentDB::updateCapturedPicture(const VarnuExperiment& experiment) {

@@ -43,8 +43,9 @@ class Varnu_ExperimentDB : public QObject {
     bool createTable();
     bool insertExperiment(const VarnuExperiment& experiment);
     // Inserts the row of a capture about to start, noted as unfinished until
-    // updateCapturedPicture completes it. The row names the picture the
-    // capture is to write.
+    // updateCapturedPicture completes it. Until notePictureBeingWritten, the
+    // capture writes nothing: a start finds such a row surely without a
+    // picture.
     bool insertCapture(const VarnuExperiment& experiment);
     bool deleteExperiment(const QUuid& uuid);
     // Null when nothing matches; of several rows of one name the last one
@@ -56,16 +57,18 @@ class Varnu_ExperimentDB : public QObject {
     // Writes what a capture found out before it writes its picture: `name`
     // (the number of the picture about to be written), `resolution` (the
     // picture's size), `exposureTime` and `gain` of the row of
-    // `experiment.uuid`, in one statement. The capture stays unfinished, so
-    // a program that ends before the picture is written leaves a row that
-    // names the file it was writing.
+    // `experiment.uuid`, and notes the picture as named, in one transaction.
+    // Called once the picture's folder is there. The capture stays
+    // unfinished, so a program that ends before the picture is written
+    // leaves a row that names the file it was writing.
     bool notePictureBeingWritten(const VarnuExperiment& experiment);
     // The same columns once the picture is written; the capture is finished.
     bool updateCapturedPicture(const VarnuExperiment& experiment);
     // Run at start, before any capture: removes the row of every capture
     // left unfinished (the program ended in it) for which `wroteNoPicture`
     // is true, keeps the others, and forgets every unfinished note. Returns
-    // the rows removed. A row noted by an older program, which named its
+    // the rows removed. A row whose capture never named its picture goes
+    // without asking; a row noted by an older program, which named its
     // picture only after writing it, always stays.
     int removeUnfinishedCaptures(const std::function<bool(const VarnuExperiment&)>& wroteNoPicture);
     // Null when the query fails or the table is empty.

@@ -52,6 +52,12 @@ void bindExperiment(QSqlQuery& query, const WestblotExperiment& experiment) {
     query.bindValue(QStringLiteral(":gamma"), experiment.gamma);
 }
 
+// What a capture writes into its row.
+QList<QPair<QString, QVariant>> capturedValues(const WestblotExperiment& experiment) {
+    return {{QStringLiteral("exposureTime"), experiment.exposureTime},
+            {QStringLiteral("gain"), experiment.gain}};
+}
+
 }  // namespace
 
 Westblot_ExperimentDB::Westblot_ExperimentDB(const QString& stationDir, QObject* parent)
@@ -98,10 +104,12 @@ bool Westblot_ExperimentDB::updateExperiment(const WestblotExperiment& experimen
     return m_table->updateCaptureValues(experiment);
 }
 
+bool Westblot_ExperimentDB::notePicturesBeingWritten(const WestblotExperiment& experiment) {
+    return m_unfinished->noteNamed(experiment.uuid, capturedValues(experiment));
+}
+
 bool Westblot_ExperimentDB::finishCapture(const WestblotExperiment& experiment) {
-    return m_unfinished->finish(experiment.uuid,
-                                {{QStringLiteral("exposureTime"), experiment.exposureTime},
-                                 {QStringLiteral("gain"), experiment.gain}});
+    return m_unfinished->finish(experiment.uuid, capturedValues(experiment));
 }
 
 int Westblot_ExperimentDB::removeUnfinishedCaptures(

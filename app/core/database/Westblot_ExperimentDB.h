@@ -43,7 +43,9 @@ class Westblot_ExperimentDB : public QObject {
     // False when the name or the uuid is already stored.
     bool insertExperiment(const WestblotExperiment& experiment);
     // Inserts the row of a capture about to start, noted as unfinished until
-    // finishCapture completes it.
+    // finishCapture completes it. Until notePicturesBeingWritten, the
+    // capture writes nothing: a start finds such a row surely without a
+    // picture.
     bool insertCapture(const WestblotExperiment& experiment);
     bool deleteExperiment(const QUuid& uuid);
     // Null when nothing matches.
@@ -51,12 +53,18 @@ class Westblot_ExperimentDB : public QObject {
     std::unique_ptr<WestblotExperiment> loadByName(const QString& name);
     // Writes `exposureTime` and `gain` of the row of `experiment.uuid`.
     bool updateExperiment(const WestblotExperiment& experiment);
+    // Before a picture of the capture is written, once the row's folder is
+    // there: updateExperiment, and the row noted as naming where its
+    // pictures are written, in one transaction. The capture stays
+    // unfinished.
+    bool notePicturesBeingWritten(const WestblotExperiment& experiment);
     // updateExperiment once the capture has ended; the capture is finished.
     bool finishCapture(const WestblotExperiment& experiment);
     // Run at start, before any capture: removes the row of every capture
     // left unfinished (the program ended in it) for which `wroteNoPicture`
     // is true, keeps the others, and forgets every unfinished note. Returns
-    // the rows removed.
+    // the rows removed. A row whose capture never came to write goes
+    // without asking.
     int removeUnfinishedCaptures(
         const std::function<bool(const WestblotExperiment&)>& wroteNoPicture);
     // Null when the query fails or the table is empty.

@@ -694,14 +694,11 @@ void Varnu_ImageFrame::updateExpInfo() {
         options.curDate = today;
         options.curExpNum = 0;
     }
-    // The row names the picture its capture is to write: the next number no
-    // picture of either folder has. The capture moves the row on with a
-    // number another station takes meanwhile.
-    const int free = GelPictureFiles::freeNumber(
-        GelPictureFiles::stationFolder(now.date()),
-        GelPictureFiles::storageFolder(storagePathOrDefault(options), now.date()),
-        options.curExpNum + 1);
-    options.curExpNum = free > 0 ? free : options.curExpNum + 1;
+    // The day's next number. The capture looks in the picture folders (the
+    // storage path may be a share that answers slowly or not at all, so not
+    // from here), moves the row on to the first number no picture has, and
+    // names it there before it writes anything.
+    options.curExpNum += 1;
     if (!options.saveUserOpts({UserOpt_curDate, UserOpt_curExpNum})) {
         tellSettingsNotSaved(this);
     }

@@ -3,6 +3,7 @@
 #include "NoUnnamedTemporaryFiles.h"
 #include "platform/FileSystem.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,4 +68,28 @@ bool pictureWriteKillsAvailable() {
     int status = 0;
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
+}
+
+QPair<QString, QString> renameAfterKill(const QString& station, Renamed renamed) {
+    QString folder;
+    switch (renamed) {
+        case Renamed::Nothing:
+            return {};
+        case Renamed::StationDir:
+            folder = station;
+            break;
+        case Renamed::PicturesFolder:
+            folder = station + QStringLiteral("/Pictures");
+            break;
+        case Renamed::DayFolder:
+            folder = station + QStringLiteral("/Pictures/") +
+                     QDate::currentDate().toString(QStringLiteral("yy-MM-dd"));
+            break;
+    }
+    const QString to = folder + QStringLiteral("-renamed");
+    QDir(to).removeRecursively();
+    if (!QDir().rename(folder, to)) {
+        return {};
+    }
+    return {to, folder};
 }

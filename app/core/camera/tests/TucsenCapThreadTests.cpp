@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include "QtPrinters.h"
 
@@ -466,6 +468,40 @@ TEST_F(TucsenCapThreadTest, AnExperimentThatIsNotStoredTakesNoPicture) {
     EXPECT_EQ(camsim_frames_grabbed(), 0);
     EXPECT_TRUE(s_station->todaysLog().contains("TucsenCapThread: no experiment named"));
     EXPECT_EQ(TucsenCamCtrl::getInstance()->deviceState(), 0);
+}
+
+// The store refuses to note the row as written into (the note's update
+// fails, as on a full disk): no picture is written, so that none can stand
+// after a kill with a row the next start takes for one that wrote nothing;
+// the job ends, its row goes and the user is told.
+TEST_F(TucsenCapThreadTest, ARowThatCannotBeNotedAsWrittenIntoGetsNoPicture) {
+    s_station->setUserOption("WbMarker", false);
+    TucsenCamCtrl* camera = TucsenCamCtrl::getInstance();
+    camera->curFuncFrameType = 0;
+    WestblotExperiment row;
+    row.expType = 1;
+    row.name = QString("WestBlot_Test%1").arg(++s_number);
+    row.dateTime = QDateTime(QDate(2026, 3, 4), QTime(23, 59, 59));
+    ASSERT_TRUE(s_control->westblotExperimentDB->insertCapture(row));
+    camera->curExpName = row.name;
+    QSqlQuery store(QSqlDatabase::database(s_control->westblotExperimentDB->connectionName()));
+    ASSERT_TRUE(
+        store.exec("CREATE TRIGGER refuseNoting BEFORE UPDATE ON "
+                   "Westblot_UnfinishedCapture BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    TucsenCapThread thread;
+    runJob(thread);
+    EXPECT_TRUE(store.exec("DROP TRIGGER refuseNoting"));
+
+    const QString folder1 = s_station->path() + "/Pictures/26-03-04/" + row.name + "/";
+    const QString folder2 = s_station->path() + "/storage/26-03-04/" + row.name + "/";
+    EXPECT_EQ(thread.writeFailure(),
+              QString("The picture could not be written to the folder %1.\nCause: the "
+                      "experiment row could not be written")
+                  .arg(folder1));
+    EXPECT_EQ(filesIn(folder1), 0);
+    EXPECT_EQ(filesIn(folder2), 0);
+    EXPECT_TRUE(camera->frameList.isEmpty());
+    EXPECT_FALSE(s_control->westblotExperimentDB->loadByName(row.name));
 }
 
 TEST_F(TucsenCapThreadTest, APictureThatCannotBeWrittenEndsTheJobAndLeavesNoRecordOfIt) {

@@ -25,6 +25,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <opencv2/core.hpp>
 
@@ -507,6 +509,41 @@ TEST_F(ZdqCameraTest, APictureThatCannotBeWrittenIsToldAndLeavesNoRecordOfIt) {
     }
     QFile::remove(stationBlocker);
     QFile::remove(storageBlocker);
+}
+
+// The store refuses to note the row as naming its picture (the note's
+// update fails, as on a full disk): nothing is written, so that no picture
+// can stand after a kill with a row the next start takes for one that wrote
+// nothing; the row goes and the user is told.
+TEST_F(ZdqCameraTest, ARowThatCannotNameItsPictureGetsNoPicture) {
+    plug(kMono1280);
+    control->machineName = Varnu_320;
+    VarnuExperiment row;
+    row.name = QStringLiteral("Varnu007");
+    row.dateTime = QDateTime::currentDateTime();
+    row.picSavedPath = stationFolder();
+    ASSERT_TRUE(control->varnuExperimentDB->insertCapture(row));
+    QSqlQuery store(QSqlDatabase::database(control->varnuExperimentDB->connectionName()));
+    ASSERT_TRUE(store.exec(
+        QStringLiteral("CREATE TRIGGER refuseNaming BEFORE UPDATE ON Varnu_UnfinishedCapture "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    ModalDriver driver;
+    driver.answerMessageBox(QMessageBox::Ok);
+    ZdqCaptureThread thread;
+    thread.setExperiment(row.uuid, row.dateTime.date());
+    thread.start();
+    ASSERT_TRUE(thread.wait(30000));
+    EXPECT_TRUE(store.exec(QStringLiteral("DROP TRIGGER refuseNaming")));
+
+    ASSERT_TRUE(waitFor([&] { return driver.pendingSteps() == 0; }, 5000));
+    EXPECT_EQ(thread.writeFailure(),
+              QStringLiteral("The picture could not be written to the folder %1.\nCause: the "
+                             "experiment row could not be written")
+                  .arg(stationFolder()));
+    EXPECT_FALSE(thread.captured());
+    EXPECT_TRUE(filesIn(stationFolder()).isEmpty());
+    EXPECT_TRUE(filesIn(storageFolder()).isEmpty());
+    EXPECT_FALSE(control->varnuExperimentDB->loadByUuid(row.uuid));
 }
 
 TEST_F(ZdqCameraTest, APictureNeverReplacesAnotherItTakesTheNextFreeNumberInBothFolders) {

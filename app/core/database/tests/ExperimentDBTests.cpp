@@ -29,6 +29,9 @@ struct VarnuTraits {
         record.gamma = 3;
         return record;
     }
+    static bool noteWriting(Store& store, const Record& record) {
+        return store.notePictureBeingWritten(record);
+    }
     static bool complete(Store& store, const Record& record) {
         return store.updateCapturedPicture(record);
     }
@@ -49,6 +52,9 @@ struct WestblotTraits {
         record.contrast = 140;
         record.gamma = 66;
         return record;
+    }
+    static bool noteWriting(Store& store, const Record& record) {
+        return store.notePicturesBeingWritten(record);
     }
     static bool complete(Store& store, const Record& record) { return store.finishCapture(record); }
 };
@@ -254,7 +260,8 @@ TEST(ExperimentDB, BothTablesShareOneFile) {
 }
 
 // At start, a capture whose row was inserted but never completed loses its
-// row when its picture was surely not written; every other row stays, and
+// row when its picture was surely not written: it never came to write, or
+// the check of what it was writing finds nothing; every other row stays, and
 // nothing is left noted for the next start.
 TYPED_TEST(ExperimentDBTest, AtStartOnlyUnfinishedCapturesSurelyWithoutPictureGo) {
     using Traits = TypeParam;
@@ -262,21 +269,27 @@ TYPED_TEST(ExperimentDBTest, AtStartOnlyUnfinishedCapturesSurelyWithoutPictureGo
     struct Case {
         const char* name;
         bool capture;         // inserted as a capture about to start
+        bool writing;         // the capture noted what it writes
         bool completed;       // the capture completed its row
         bool wroteNoPicture;  // as the check at start finds it
         bool kept;
     };
     const Case cases[] = {
-        {"c001", true, false, true, false},
-        {"c002", true, false, false, true},
-        {"c003", true, true, true, true},
-        {"c004", false, false, true, true},
+        {"c001", true, true, false, true, false},
+        {"c002", true, true, false, false, true},
+        {"c003", true, true, true, true, true},
+        {"c004", false, false, false, true, true},
+        // Not asked: a capture that noted nothing wrote nothing.
+        {"c006", true, false, false, false, false},
     };
     QStringList withoutPicture;
     for (const Case& c : cases) {
         auto row = Traits::make(QString::fromLatin1(c.name));
         row.exposureTime = QStringLiteral("300,");
         ASSERT_TRUE(c.capture ? db->insertCapture(row) : db->insertExperiment(row));
+        if (c.writing) {
+            ASSERT_TRUE(Traits::noteWriting(*db, row));
+        }
         if (c.completed) {
             row.exposureTime = QStringLiteral("297,");
             ASSERT_TRUE(Traits::complete(*db, row));
@@ -295,7 +308,7 @@ TYPED_TEST(ExperimentDBTest, AtStartOnlyUnfinishedCapturesSurelyWithoutPictureGo
         asked << row.name;
         return withoutPicture.contains(row.name);
     };
-    EXPECT_EQ(db->removeUnfinishedCaptures(wroteNoPicture), 1);
+    EXPECT_EQ(db->removeUnfinishedCaptures(wroteNoPicture), 2);
     asked.sort();
     EXPECT_EQ(asked, (QStringList{"c001", "c002"}));
     for (const Case& c : cases) {

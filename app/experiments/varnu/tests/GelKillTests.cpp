@@ -4,10 +4,14 @@
 // a program that dies while one is up; a capture killed before its picture
 // was written leaves a row with the capture's values, which the next start
 // removes; a capture killed once its picture was written leaves the row of
-// that picture, under its name, which the next start keeps.
+// that picture, under its name, which the next start keeps; with a storage
+// path that answers late, the window answers through a capture and the row
+// still names its picture before it is written.
 #include "PictureWriteKill.h"
 #include "QtPrinters.h"
 #include "ReportWordProcessor.h"
+#include "SlowFolder.h"
+#include "StallMeter.h"
 #include "TestStation.h"
 #include "VarnuFrame.h"
 #include "VarnuTestSupport.h"
@@ -29,6 +33,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -285,8 +290,7 @@ struct KilledWrite {
     const char* name;
     bool inStorage;  // in the write of the copy below the storage path, else the station's
     WriteMoment moment;
-    // The station directory is renamed between the kill and the next start.
-    bool stationMoved;
+    Renamed renamed;
     bool kept;
 };
 
@@ -295,12 +299,17 @@ void PrintTo(const KilledWrite& kill, std::ostream* out) {
 }
 
 const KilledWrite kKilledWrites[] = {
-    {"BeforeTheStationCopy", false, WriteMoment::Begun, false, false},
-    {"AfterTheStationCopy", false, WriteMoment::Placed, false, true},
-    {"AfterTheStorageCopy", true, WriteMoment::Placed, false, true},
-    // Where the capture wrote cannot be looked into: the row stays.
-    {"BeforeTheStationCopyThenMoved", false, WriteMoment::Begun, true, true},
-    {"AfterTheStationCopyThenMoved", false, WriteMoment::Placed, true, true},
+    {"BeforeTheStationCopy", false, WriteMoment::Begun, Renamed::Nothing, false},
+    {"AfterTheStationCopy", false, WriteMoment::Placed, Renamed::Nothing, true},
+    {"AfterTheStorageCopy", true, WriteMoment::Placed, Renamed::Nothing, true},
+    // Where the capture wrote cannot be looked into, or is not there any
+    // more: the row stays.
+    {"BeforeTheStationCopyThenMoved", false, WriteMoment::Begun, Renamed::StationDir, true},
+    {"AfterTheStationCopyThenMoved", false, WriteMoment::Placed, Renamed::StationDir, true},
+    {"AfterTheStationCopyThenPicturesRenamed", false, WriteMoment::Placed, Renamed::PicturesFolder,
+     true},
+    {"AfterTheStationCopyThenDayFolderRenamed", false, WriteMoment::Placed, Renamed::DayFolder,
+     true},
 };
 
 class KilledPictureWriteTest : public testing::TestWithParam<KilledWrite> {};
@@ -335,14 +344,17 @@ TEST_P(KilledPictureWriteTest, TheNextStartKeepsARowExactlyWhenItsPictureMayBeTh
         },
         testing::KilledBySignal(SIGKILL), "");
 
-    const QString moved = station->path() + QStringLiteral("-moved");
-    QDir(moved).removeRecursively();
-    if (kill.stationMoved) {
-        ASSERT_TRUE(QDir().rename(station->path(), moved));
-        qputenv("VARNU_HOME", QFile::encodeName(moved));
+    // The picture, wherever a rename took it.
+    QString picture = GelPictureFiles::stationFolder(today) + QStringLiteral("002.tif");
+    const QPair<QString, QString> renamed = renameAfterKill(station->path(), kill.renamed);
+    if (kill.renamed != Renamed::Nothing) {
+        ASSERT_FALSE(renamed.first.isEmpty());
+        picture.replace(renamed.second, renamed.first);
+    }
+    if (kill.renamed == Renamed::StationDir) {
+        qputenv("VARNU_HOME", QFile::encodeName(renamed.first));
     }
     const QString stationNow = stationDirPath();
-    const QString picture = GelPictureFiles::stationFolder(today) + QStringLiteral("002.tif");
     std::unique_ptr<QList<VarnuExperiment>> rows;
     {
         Varnu_ExperimentDB gel(stationNow);
@@ -351,8 +363,8 @@ TEST_P(KilledPictureWriteTest, TheNextStartKeepsARowExactlyWhenItsPictureMayBeTh
         rows = gel.loadAll();
     }
     const bool pictureThere = QFile::exists(picture);
-    if (kill.stationMoved) {
-        ASSERT_TRUE(QDir().rename(moved, station->path()));
+    if (kill.renamed == Renamed::StationDir) {
+        ASSERT_TRUE(QDir().rename(renamed.first, station->path()));
         qputenv("VARNU_HOME", QFile::encodeName(station->path()));
     }
     EXPECT_EQ(pictureThere, kill.moment == WriteMoment::Placed);
@@ -376,5 +388,71 @@ INSTANTIATE_TEST_SUITE_P(GelCapture, KilledPictureWriteTest, testing::ValuesIn(k
                          [](const testing::TestParamInfo<KilledWrite>& info) {
                              return std::string(info.param.name);
                          });
+
+// ---- A capture with a storage path that answers late -------------------------
+
+// Every look at the storage path waits this long, as on a share whose server
+// answers late.
+constexpr int kSlowStorageMs = 3000;
+// The longest the window may be held from the click on.
+constexpr qint64 kAnswerBoundMs = 1000;
+
+// Another station took the day's first number on the storage path. From the
+// click to the first byte of the picture (where the child is killed) the
+// window answers: its event loop is never held for a second, and the GUI
+// thread does not once touch the storage path. The row names the picture,
+// the next free number, before that byte.
+TEST(SlowStorageCaptureTest, TheWindowAnswersAndTheRowNamesThePictureBeforeItIsWritten) {
+    if (!pictureWriteKillsAvailable()) {
+        GTEST_SKIP() << "this system takes no filter of its calls";
+    }
+    const std::unique_ptr<TestStation> station = testStation();
+    const QDate today = QDate::currentDate();
+    const QString storage = station->filePath(QStringLiteral("store"));
+    const QString storageFolder = GelPictureFiles::storageFolder(storage, today);
+    ASSERT_TRUE(QDir().mkpath(storageFolder));
+    QFile taken(storageFolder + QStringLiteral("001.tif"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    // The child's figures up to its kill: the longest hold of its event loop
+    // (ms) and the calls of its GUI thread on the storage path.
+    const QString figures = station->filePath(QStringLiteral("figures.txt"));
+    EXPECT_EXIT(
+        {
+            ChildPage child(*station, true);
+            if (!killAtPictureWrite(GelPictureFiles::stationFolder(today), WriteMoment::Begun)) {
+                std::_Exit(4);
+            }
+            StallMeter meter;
+            QTimer report;
+            QObject::connect(&report, &QTimer::timeout, [&] {
+                QSaveFile file(figures);
+                if (file.open(QIODevice::WriteOnly)) {
+                    file.write(QByteArray::number(meter.longestStallMs()) + ' ' +
+                               QByteArray::number(slow_folder_calls_from_arming_thread()));
+                    file.commit();
+                }
+            });
+            slow_folder_arm(QFile::encodeName(storage).constData(), kSlowStorageMs);
+            meter.start();
+            report.start(20);
+            child.click("pushButton_Capture");
+            std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGKILL), "");
+
+    QFile file(figures);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> numbers = file.readAll().split(' ');
+    ASSERT_EQ(numbers.size(), 2);
+    EXPECT_LT(numbers.at(0).toLongLong(), kAnswerBoundMs);
+    EXPECT_EQ(numbers.at(1).toInt(), 0);
+    Varnu_ExperimentDB store(station->path());
+    const std::unique_ptr<QList<VarnuExperiment>> rows = store.loadAll();
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 1);
+    EXPECT_EQ(rows->first().name, QStringLiteral("Varnu002"));
+    EXPECT_FALSE(QFile::exists(GelPictureFiles::stationFolder(today) + QStringLiteral("002.tif")));
+}
 
 }  // namespace

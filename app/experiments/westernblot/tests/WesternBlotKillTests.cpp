@@ -97,8 +97,7 @@ void captureWithMarker() {
 struct KilledCapture {
     const char* name;
     WriteMoment moment;  // in the write of the capture's first picture
-    // The station directory is renamed between the kill and the next start.
-    bool stationMoved;
+    Renamed renamed;     // between the kill and the next start
     bool kept;
 };
 
@@ -107,10 +106,12 @@ void PrintTo(const KilledCapture& kill, std::ostream* out) {
 }
 
 const KilledCapture kKilledCaptures[] = {
-    {"BeforeTheFirstPicture", WriteMoment::Begun, false, false},
-    {"AfterTheFirstPicture", WriteMoment::Placed, false, true},
-    // Where the capture wrote cannot be looked into: the row stays.
-    {"BeforeTheFirstPictureThenMoved", WriteMoment::Begun, true, true},
+    {"BeforeTheFirstPicture", WriteMoment::Begun, Renamed::Nothing, false},
+    {"AfterTheFirstPicture", WriteMoment::Placed, Renamed::Nothing, true},
+    // Where the capture wrote cannot be looked into, or is not there any
+    // more: the row stays.
+    {"BeforeTheFirstPictureThenMoved", WriteMoment::Begun, Renamed::StationDir, true},
+    {"AfterTheFirstPictureThenDayFolderRenamed", WriteMoment::Placed, Renamed::DayFolder, true},
 };
 
 class KilledBlotCaptureTest : public testing::TestWithParam<KilledCapture> {};
@@ -146,11 +147,12 @@ TEST_P(KilledBlotCaptureTest, TheRowCarriesTheWrittenPicturesValuesAndGoesOnlyWi
     const int written = QDir(folder).entryList({QStringLiteral("*.tif")}, QDir::Files).size();
     EXPECT_EQ(written, kill.moment == WriteMoment::Placed ? 1 : 0);
 
-    const QString moved = station->path() + QStringLiteral("-moved");
-    QDir(moved).removeRecursively();
-    if (kill.stationMoved) {
-        ASSERT_TRUE(QDir().rename(station->path(), moved));
-        qputenv("VARNU_HOME", QFile::encodeName(moved));
+    const QPair<QString, QString> renamed = renameAfterKill(station->path(), kill.renamed);
+    if (kill.renamed != Renamed::Nothing) {
+        ASSERT_FALSE(renamed.first.isEmpty());
+    }
+    if (kill.renamed == Renamed::StationDir) {
+        qputenv("VARNU_HOME", QFile::encodeName(renamed.first));
     }
     std::unique_ptr<QList<WestblotExperiment>> after;
     {
@@ -159,8 +161,8 @@ TEST_P(KilledBlotCaptureTest, TheRowCarriesTheWrittenPicturesValuesAndGoesOnlyWi
         removeUnfinishedCaptureRows(gel, blot);
         after = blot.loadAll();
     }
-    if (kill.stationMoved) {
-        ASSERT_TRUE(QDir().rename(moved, station->path()));
+    if (kill.renamed == Renamed::StationDir) {
+        ASSERT_TRUE(QDir().rename(renamed.first, station->path()));
         qputenv("VARNU_HOME", QFile::encodeName(station->path()));
     }
     if (!kill.kept) {
