@@ -57,18 +57,23 @@ int CDevice::CaptureInCaptureWindow(CaptureKind kind, uint8_t* pBuffer, FrameRea
     if (OnPreviewThread()) {
         return RET_STREAMNOTSTOP;
     }
+    // The capture belongs to the camera as its owner has it open when the
+    // capture begins: a close during the capture ends both of its frame
+    // reads (the dropped one included) with RET_DEVICECLOSED, also when the
+    // camera is opened again at once.
+    CaptureFrame frame;
+    frame.nOwnerCloses = m_Transport.OwnerCloses();
     // A camera that an earlier recovery could not find (it was away), or
     // that a request found gone from the bus, is found again before the
     // set-up, which programs it: outside the turn, as a failed read
     // recovers. A camera its owner closed is not looked for.
-    const int nFound = FindCameraForRead(m_Transport.OwnerCloses());
+    const int nFound = FindCameraForRead(frame.nOwnerCloses);
     if (nFound != RET_SUCCESS) {
         if (nFound == RET_RECOVERY_FAIL) {
             LogPrint(m_pLog, LOGLEVEL_ERROR, L"ZDQAPI::--Capture Error! (RET_RECOVERY_FAIL)");
         }
         return nFound;
     }
-    CaptureFrame frame;
     int nRet;
     {
         std::unique_lock<CTurnLock> control(m_ControlLock, std::defer_lock);
@@ -209,13 +214,15 @@ int CDevice::CatchForCapture(CaptureKind kind, uint8_t* pBuffer, FrameRead read,
         return nRet == RET_SUCCESS && m_nFrameLayout.load() != frame.nLayout ? RET_BADFRAME : nRet;
     };
     if (kind == CaptureKind::Raw || frame.nOutputMode == kOutputRaw) {
-        return checkLayout(CatchRawData(pBuffer, frame.fov, false, read, pBytesRead));
+        return checkLayout(
+            CatchRawData(pBuffer, frame.fov, false, read, pBytesRead, frame.nOwnerCloses));
     }
     std::unique_ptr<uint8_t[]> pRaw(new (std::nothrow) uint8_t[frame.fov.ulTotalBytes]);
     if (!pRaw) {
         return RET_MALLOCFAIL;
     }
-    const int nRet = checkLayout(CatchRawData(pRaw.get(), frame.fov, false, read, pBytesRead));
+    const int nRet = checkLayout(
+        CatchRawData(pRaw.get(), frame.fov, false, read, pBytesRead, frame.nOwnerCloses));
     if (nRet != RET_SUCCESS) {
         return nRet;
     }
@@ -224,11 +231,12 @@ int CDevice::CatchForCapture(CaptureKind kind, uint8_t* pBuffer, FrameRead read,
 }
 
 int CDevice::CatchRawData(uint8_t* pBuffer, const FieldOfView& fov, bool bPreview8) {
-    return CatchRawData(pBuffer, fov, bPreview8, FrameRead::Plain, nullptr);
+    return CatchRawData(pBuffer, fov, bPreview8, FrameRead::Plain, nullptr,
+                        m_Transport.OwnerCloses());
 }
 
 int CDevice::CatchRawData(uint8_t* pBuffer, const FieldOfView& fov, bool bPreview8, FrameRead read,
-                          int* pBytesRead) {
+                          int* pBytesRead, uint32_t nOwnerCloses) {
     if (pBuffer == nullptr) {
         return RET_PARAMERROR;
     }
@@ -242,11 +250,12 @@ int CDevice::CatchRawData(uint8_t* pBuffer, const FieldOfView& fov, bool bPrevie
         // one: it is read into the caller's buffer (it is of this record)
         // and dropped. Its failure is not the read's: the frame is read next.
         LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::++DropOneFrame.");
-        const int nDropped = CatchFrame(pBuffer, fov.ulTotalBytes, FrameRead::Plain, nullptr);
+        const int nDropped =
+            CatchFrame(pBuffer, fov.ulTotalBytes, FrameRead::Plain, nullptr, nOwnerCloses);
         LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::--DropOneFrame. ( Return = %d)", nDropped);
     }
     int nBytesRead = 0;
-    const int nRet = CatchFrame(pBuffer, fov.ulTotalBytes, read, &nBytesRead);
+    const int nRet = CatchFrame(pBuffer, fov.ulTotalBytes, read, &nBytesRead, nOwnerCloses);
     if (pBytesRead != nullptr) {
         *pBytesRead = nBytesRead;
     }
@@ -269,8 +278,14 @@ bool CDevice::ClosedByOwnerSince(uint32_t nOwnerCloses) const {
     return m_bClosedByOwner || m_Transport.OwnerCloses() != nOwnerCloses;
 }
 
+bool CDevice::CameraReadyForRead() const {
+    return m_Transport.IsOpen() && !m_Transport.CameraGone();
+}
+
 int CDevice::RecoverForRead(uint32_t nOwnerCloses) {
     const int nRet = m_Bus.Recover(nOwnerCloses);
+    // The reads that waited for this recovery go by its outcome.
+    ++m_nRecoveries;
     return ClosedByOwnerSince(nOwnerCloses) ? RET_DEVICECLOSED : nRet;
 }
 
@@ -278,7 +293,24 @@ int CDevice::FindCameraForRead(uint32_t nOwnerCloses) {
     if (ClosedByOwnerSince(nOwnerCloses)) {
         return RET_DEVICECLOSED;
     }
-    if (m_Transport.IsOpen() && !m_Transport.CameraGone()) {
+    const uint32_t nRecoveries = m_nRecoveries.load();
+    if (CameraReadyForRead()) {
+        return RET_SUCCESS;
+    }
+    plat::CriticalSectionLock reads(m_Transport.ReadLock());
+    return FindCameraWithReadLock(nOwnerCloses, nRecoveries);
+}
+
+int CDevice::FindCameraWithReadLock(uint32_t nOwnerCloses, uint32_t nRecoveries) {
+    if (ClosedByOwnerSince(nOwnerCloses)) {
+        return RET_DEVICECLOSED;
+    }
+    if (m_nRecoveries.load() != nRecoveries) {
+        // Another read recovered the camera while this one waited: one
+        // recovery serves them all, and its outcome is this read's.
+        return CameraReadyForRead() ? RET_SUCCESS : RET_RECOVERY_FAIL;
+    }
+    if (CameraReadyForRead()) {
         return RET_SUCCESS;
     }
     const int nRet = RecoverForRead(nOwnerCloses);
@@ -288,12 +320,19 @@ int CDevice::FindCameraForRead(uint32_t nOwnerCloses) {
     return nRet == RET_DEVICECLOSED ? RET_DEVICECLOSED : RET_RECOVERY_FAIL;
 }
 
-int CDevice::CatchFrame(uint8_t* pBuffer, uint32_t nBytes, FrameRead read, int* pBytesRead) {
-    // The read belongs to the camera as its owner has it open now: one that
-    // begins after ZDQ_Close, or that a close ends (also when the owner opens
-    // the camera again at once), gives RET_DEVICECLOSED and recovers nothing.
-    const uint32_t nOwnerCloses = m_Transport.OwnerCloses();
-    const int nFound = FindCameraForRead(nOwnerCloses);
+int CDevice::CatchFrame(uint8_t* pBuffer, uint32_t nBytes, FrameRead read, int* pBytesRead,
+                        uint32_t nOwnerCloses) {
+    // The read, and the reset or recovery its failure calls for, take one
+    // turn on the read lock: no read meets another read's reset (which would
+    // abort it) or recovery (which releases the handle), and the reads that
+    // waited for a recovery go by its outcome. No lock but the read lock is
+    // held meanwhile. A read of the camera as its owner had it open at
+    // nOwnerCloses that begins after ZDQ_Close, or that a close ends (also
+    // when the owner opens the camera again at once), gives RET_DEVICECLOSED
+    // and recovers nothing.
+    const uint32_t nRecoveries = m_nRecoveries.load();
+    plat::CriticalSectionLock reads(m_Transport.ReadLock());
+    const int nFound = FindCameraWithReadLock(nOwnerCloses, nRecoveries);
     if (nFound != RET_SUCCESS) {
         if (nFound == RET_RECOVERY_FAIL) {
             LogPrint(m_pLog, LOGLEVEL_ERROR, L"ZDQAPI::--CatchOneFrame Error! (RET_RECOVERY_FAIL)");
@@ -333,25 +372,30 @@ int CDevice::CatchFrame(uint8_t* pBuffer, uint32_t nBytes, FrameRead read, int* 
         case RET_FAIL:
             m_bFrameFailed = true;
             return RecoverForRead(nOwnerCloses);
-        case RET_IOERROR:
-            // The controller aborted the transfer: it is restarted, and the
-            // camera is found again and given back its registers.
-            m_Vendor.VendorCmd_ResetFx3();
-            plat::SleepMs(kAbortedReadResetPauseMs);
-            return RecoverForRead(nOwnerCloses);
         case RET_INVALIDFRAME:
         case RET_ZEROFRAME:
             m_Bus.ResetDeviceAndHost();
             return nRet;
+        case RET_IOERROR:
+            if (Recover()) {
+                // The controller aborted the transfer: it is restarted, and
+                // the camera is found again and given back its registers.
+                m_Vendor.VendorCmd_ResetFx3();
+                plat::SleepMs(kAbortedReadResetPauseMs);
+                return RecoverForRead(nOwnerCloses);
+            }
+            break;
         default:
             if (Recover()) {
                 return RecoverForRead(nOwnerCloses);
             }
-            if (read == FrameRead::Plain || !m_Transport.StreamStarted()) {
-                m_Bus.ResetDeviceAndHost();
-            }
-            return nRet;
+            break;
     }
+    // Recovery off: the plain reset, and the read's own result.
+    if (read == FrameRead::Plain || !m_Transport.StreamStarted()) {
+        m_Bus.ResetDeviceAndHost();
+    }
+    return nRet;
 }
 
 int CDevice::EmptyFrameBuffer() {

@@ -65,14 +65,13 @@ bool CDevice::OpenCamera() {
     if (m_Transport.GetDeviceDescriptor(descriptor) != RET_SUCCESS) {
         return false;
     }
-    const uint16_t wVendor = static_cast<uint16_t>(descriptor[8] | descriptor[9] << 8);
-    const uint16_t wProduct = static_cast<uint16_t>(descriptor[10] | descriptor[11] << 8);
-    if (wVendor == kBootLoaderVendorId && wProduct == kBootLoaderProductId) {
+    if (CUsbTransport::IsBootLoaderDescriptor(descriptor)) {
         // Without firmware the camera answers nothing but its descriptor.
         m_bBootLoader = true;
         m_nDeviceType = kDeviceTypeBootLoader;
         m_nSerial = 0;
         m_wFirmwareVersion = 0;
+        m_Transport.SetIdentity(DeviceIdentity{m_nDeviceType, m_nSerial, m_wFirmwareVersion});
         return true;
     }
     if (DDeviceGetInformation(&m_nDeviceType, &m_nSerial, &m_wFirmwareVersion) != RET_SUCCESS) {

@@ -61,11 +61,15 @@
 //                dark and flat-field frames, window and switches. C is never
 //                taken while B is held. It is not held while a frame is read
 //                or a failed read recovers: a frame read holds no lock of the
-//                device but the read lock for the read itself.
+//                device but the read lock for the read itself and its reset
+//                or recovery.
 //   read         ReadLock(), the transport's: frame reads (one read, at
 //                most a capture time-out; the reads of captures, of the
 //                preview and of a line sensor's calibration take turns
-//                here). Nothing but reads waits for it: the camera answers
+//                here), each with the reset or recovery its failure calls
+//                for, so that no read meets another's and one recovery
+//                serves the reads that waited for it. Nothing but reads
+//                waits for it: the camera answers
 //                control requests while a read is pending. A line sensor's
 //                calibration holds it from its first step to its last and
 //                takes the sensor lock inside it for each sensor step, not
@@ -152,10 +156,6 @@
 
 class CDevice : private IAutoExposureCamera, private ISensorHost, private IColourCamera {
   public:
-    // USB descriptor of the camera's controller while it runs only its boot
-    // loader (no firmware loaded).
-    static constexpr uint16_t kBootLoaderVendorId = 0x04B4;
-    static constexpr uint16_t kBootLoaderProductId = 0x8613;
     // Opens a camera for device index nIndex; bSuccess tells whether it did.
     CDevice(int nIndex, bool& bSuccess);
     CDevice(const CDevice&) = delete;
@@ -669,7 +669,8 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     // ZDQ_Close and ZDQ_Open: the owner's close of the driver link, after
     // which the calls that need the camera give RET_DEVICECLOSED (a camera
     // that fell off the bus is not closed: its recovery finds it again), and
-    // the open that ends it (the transport's result).
+    // the open that ends it, which takes this camera again (its identity) and
+    // no other (the transport's result).
     int OwnerClose();
     int OwnerOpen();
     CVendorRequests& Vendor() { return m_Vendor; }
@@ -792,6 +793,9 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
         int nBitCount = 8;
         // The device's frame layout count at the set-up (m_nFrameLayout).
         uint32_t nLayout = 0;
+        // The owner's close count when the capture began: its frame reads
+        // are of the camera as it was open then.
+        uint32_t nOwnerCloses = 0;
     };
     // A capture or stream read with the capture record active. It takes its
     // turn in the control order to set up (BeginCapture: a running preview
@@ -807,20 +811,31 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     void EndCapture();
     int CatchForCapture(CaptureKind kind, uint8_t* pBuffer, FrameRead read, int* pBytesRead,
                         const CaptureFrame& frame);
+    // The frame reads of a capture or preview read of the camera as its
+    // owner had it open at the close count nOwnerCloses.
     int CatchRawData(uint8_t* pBuffer, const FieldOfView& fov, bool bPreview8, FrameRead read,
-                     int* pBytesRead);
-    int CatchFrame(uint8_t* pBuffer, uint32_t nBytes, FrameRead read, int* pBytesRead);
+                     int* pBytesRead, uint32_t nOwnerCloses);
+    int CatchFrame(uint8_t* pBuffer, uint32_t nBytes, FrameRead read, int* pBytesRead,
+                   uint32_t nOwnerCloses);
     // Whether the owner has closed the camera, now or since the transport
     // counted nOwnerCloses closes.
     bool ClosedByOwnerSince(uint32_t nOwnerCloses) const;
-    // The recovery of a read begun at nOwnerCloses: RET_DEVICECLOSED when the
-    // owner closed the camera since, else the recovery's result.
+    // Open, and not found gone from the bus by a request.
+    bool CameraReadyForRead() const;
+    // The recovery of a read begun at nOwnerCloses (the read lock held):
+    // RET_DEVICECLOSED when the owner closed the camera since, else the
+    // recovery's result. Counted in m_nRecoveries.
     int RecoverForRead(uint32_t nOwnerCloses);
     // Before a read begun at nOwnerCloses: 1 when the camera is open (found
     // again by a recovery when it was away, or when a request found its
     // handle's camera gone), RET_DEVICECLOSED when its owner closed it,
-    // RET_RECOVERY_FAIL when it cannot be found.
+    // RET_RECOVERY_FAIL when it cannot be found. Reads that find it away
+    // take turns on the read lock: the first recovers it, and the others go
+    // by that recovery's outcome.
     int FindCameraForRead(uint32_t nOwnerCloses);
+    // The same with the read lock held; nRecoveries is m_nRecoveries as the
+    // read saw it before it waited for the lock.
+    int FindCameraWithReadLock(uint32_t nOwnerCloses, uint32_t nRecoveries);
     // The software corrections of an 8-bit frame: bad pixels (step 3) and
     // the flat field (step 6), under the raw-post lock.
     void CorrectBadPixelsInSoftware(uint8_t* pFrame, int nWidth, int nHeight);
@@ -992,6 +1007,9 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     // hands out no frame (under the gate mutex and the turn; read by any
     // thread).
     std::atomic<uint32_t> m_nFrameLayout{0};
+    // Recoveries that frame reads have run (counted under the read lock,
+    // read by any thread).
+    std::atomic<uint32_t> m_nRecoveries{0};
     // A changed sensor window was programmed: the next frame read of a
     // capture or the preview drops its first frame.
     std::atomic<bool> m_bDropNextFrame{false};

@@ -23,7 +23,11 @@
  * waits for its frame (also the frame it drops after a window change) or
  * recovers the camera after a failed read, so a call behind it does not
  * wait for that; the frame reads of one camera take turns among themselves,
- * one read at a time. Register writes, the sensor settings (exposure,
+ * one read at a time, each with the reset or recovery its failure calls
+ * for: no read meets another read's reset or recovery, and the reads
+ * waiting behind a recovery wait for it and go on with the camera it found
+ * (RET_RECOVERY_FAIL when it found none), so one recovery serves them all.
+ * Register writes, the sensor settings (exposure,
  * gains, a line sensor's segment gains and black levels, also while its
  * black-level calibration waits for a pending read) and vendor requests
  * never wait for a pending frame read: the camera answers them while it
@@ -206,7 +210,11 @@ ZDQ_API int ZDQ_LogGet(unsigned char* pbEnable, wchar_t* pszFolder);
 /* ---- Driver link --------------------------------------------------------- */
 
 /* These act on a camera already open in its slot (else RET_DEVICENOTINIT).
- * ZDQ_Open claims a free driver device again after ZDQ_Close; ZDQ_Close
+ * ZDQ_Open after ZDQ_Close claims the index's own camera again (the model
+ * number, serial number and firmware version it opened with, or again a
+ * camera without firmware) on whichever driver device it now is, and no
+ * other camera: RET_FAIL, with nothing claimed and the index still closed,
+ * while that camera is held by another user or not on the bus; ZDQ_Close
  * releases it (later calls that need the camera give RET_DEVICECLOSED and
  * change nothing: preview starts, captures, dark and flat-field frame making
  * and the calls that reach the camera; a running preview does not reopen it:
@@ -542,13 +550,19 @@ ZDQ_API int ZDQ_CaptureGetSizeExEx(int nIndex, int* pWidth, int* pHeight, int* p
  * forms deliver the output format: raw bytes in output mode 0
  * (ZDQ_PreviewSetMode), in which a monochrome camera opens; in output mode 1
  * the frame demosaiced by the Bayer mode, on a monochrome camera as well.
- * RET_TIMEOUT when no frame came within the capture time-out (recovery off),
+ * With recovery off (ZDQ_CaptureSetRecover) the camera is reset, not
+ * recovered, and the capture gives RET_TIMEOUT when no frame came within
+ * the capture time-out, RET_IOERROR when its transfer was aborted;
  * RET_RECOVERY_SUCCESS when the camera had to be recovered and no frame was
- * delivered, RET_RECOVERY_FAIL when it could not be; RET_BADFRAME when a
- * change of the frames went ahead of it (see Threads above). A capture
- * still waiting for its frame when ZDQ_Close is called (also one without
- * time-out), or begun after it, ends with RET_DEVICECLOSED, also when the
- * camera is opened again at once; the camera is not recovered. */
+ * delivered, RET_RECOVERY_FAIL when it could not be (also when the capture
+ * waited for another read's recovery that could not find it); RET_BADFRAME
+ * when a change of the frames went ahead of it (see Threads above).
+ * RET_DEVICECLOSED only for a camera the caller closed: a capture begun
+ * before ZDQ_Close that has not received its frame when the close comes
+ * (also one without time-out, and one still reading or recovering for the
+ * frame it drops after a window change), or begun after it, ends with
+ * RET_DEVICECLOSED, also when the camera is opened again at once; the
+ * camera is not recovered. */
 ZDQ_API int ZDQ_CaptureRawData(int nIndex, unsigned char* pBuffer);
 ZDQ_API int ZDQ_CaptureRgbData(int nIndex, unsigned char* pBuffer);
 ZDQ_API int ZDQ_CaptureRgbDataEx(int nIndex, unsigned char* pBuffer, int* pWidth, int* pHeight,

@@ -86,7 +86,7 @@ class CameraWaitTest : public RealtimeCameraTest, public ::testing::WithParamInt
     }
 };
 
-// Calls timed each on its own thread for kRunTime: the calls each made and
+// Calls timed each on its own thread for runTime: the calls each made and
 // its longest, as one line of figures.
 struct CallFigures {
     std::vector<int> nCalls;
@@ -94,11 +94,11 @@ struct CallFigures {
     std::string text;
 };
 
-CallFigures RunCallers(const std::vector<Caller>& callers) {
+CallFigures RunCallers(const std::vector<Caller>& callers, Clock::duration runTime = kRunTime) {
     std::vector<Clock::duration> longest(callers.size(), Clock::duration::zero());
     CallFigures figures{
         std::vector<int>(callers.size(), 0), std::vector<int64_t>(callers.size(), 0), {}};
-    const Clock::time_point end = Clock::now() + kRunTime;
+    const Clock::time_point end = Clock::now() + runTime;
     std::vector<std::thread> threads;
     for (size_t i = 0; i < callers.size(); ++i) {
         threads.emplace_back([&, i] {
@@ -284,13 +284,15 @@ INSTANTIATE_TEST_SUITE_P(Calls, EndedPreviewReadTest,
 
 // Three readers at once beside two setters of the control order. The
 // readers take turns only for the bus: one waits for the reads of the other
-// two, its own read and its own recovery, never for another's recovery.
-// Setters that leave the frames alone wait for no read; setters that change
-// them wait for the reads in progress (two capture time-outs and a second at
-// most) without holding up the calls behind them.
+// two with the recovery each of them calls for (a read never meets another
+// read's recovery), then its own read and its own recovery. Setters that
+// leave the frames alone wait for no read; setters that change them wait
+// for the reads in progress (two capture time-outs and a second at most)
+// without holding up the calls behind them.
 constexpr size_t kReaders = 3;
 constexpr int64_t kSlackMs = 400;
-constexpr int64_t kReadersMs = int64_t{kReaders} * kTimeOutMs + CBusControl::kRecoverPauseMs;
+constexpr int64_t kReadersMs =
+    int64_t{kReaders} * (kTimeOutMs + int64_t{CBusControl::kRecoverPauseMs});
 
 struct QueueCase {
     const char* pszName;
@@ -318,7 +320,9 @@ TEST_P(CaptureQueueTest, EachCallWaitsForTheReadsAheadOfItOnly) {
         param.setters[0],
         param.setters[1],
     };
-    const CallFigures figures = RunCallers(callers);
+    // Long enough for every caller's first call to end within the run.
+    const CallFigures figures =
+        RunCallers(callers, std::chrono::milliseconds(param.nReaderBoundMs + kSlackMs));
     std::printf("%s: %s\n", param.pszName, figures.text.c_str());
     for (size_t i = 0; i < callers.size(); ++i) {
         EXPECT_GT(figures.nCalls[i], 1) << figures.text;

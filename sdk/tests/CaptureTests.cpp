@@ -4,6 +4,7 @@
 // the frame buffer and stream mode.
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <thread>
 
 #include "MT_ZDQBayerFilter.h"
@@ -242,6 +243,7 @@ TEST_F(CaptureTest, FailedFramesAndTheirRecovery) {
         {MLSIM_FAULT_READ_TIMEOUT, true, RET_RECOVERY_SUCCESS},
         {MLSIM_FAULT_READ_TIMEOUT, false, RET_TIMEOUT},
         {MLSIM_FAULT_READ_ABORTED, true, RET_RECOVERY_SUCCESS},
+        {MLSIM_FAULT_READ_ABORTED, false, RET_IOERROR},
         {MLSIM_FAULT_READ_IO_ERROR, false, RET_RECOVERY_SUCCESS},
     };
     CDevice& device = Open(kTypeMono1280);
@@ -348,6 +350,49 @@ TEST_F(CaptureTest, ACaptureFindsTheCameraARequestFoundGone) {
             nIdentityQueries += entry.kind == MLSIM_JOURNAL_VENDOR && entry.request == 0xC9;
         }
         EXPECT_EQ(nIdentityQueries, c.bReplug ? 1 : 0);
+        ZDQ_UnInit();
+        mlsim_unplug_all();
+    }
+}
+
+// The camera left the bus and came back on another driver number while no
+// read ran on it: an earlier capture could not find it, or a request found
+// it gone. Three captures at once all get their frame: the first to look
+// recovers the camera (one identity request reaches it), the others wait
+// for that recovery and go on.
+TEST_F(CaptureTest, CapturesAtOnceAfterAReplugShareOneRecovery) {
+    constexpr int kCaptures = 3;
+    for (const bool bEarlierCapture : {true, false}) {
+        SCOPED_TRACE(bEarlierCapture ? "an earlier capture" : "a request");
+        Open(kTypeMono1280);
+        ASSERT_EQ(ZDQ_CaptureSetFieldOfView(0, 0, 0, 320, 240, 0, 0), RET_SUCCESS);
+        std::vector<std::vector<uint8_t>> buffers(kCaptures, std::vector<uint8_t>(320 * 240));
+        ASSERT_EQ(mlsim_unplug(0), 1);
+        if (bEarlierCapture) {
+            ASSERT_EQ(ZDQ_CaptureRawData(0, buffers[0].data()), RET_RECOVERY_FAIL);
+        }
+        ASSERT_EQ(mlsim_replug(0, 3), 1);
+        if (!bEarlierCapture) {
+            ASSERT_NE(ZDQ_SetParam(0, ZDQ_EXPOSURE, 20), RET_SUCCESS);
+        }
+        mlsim_journal_clear(3);
+        std::vector<std::future<int>> captures;
+        for (int i = 0; i < kCaptures; ++i) {
+            captures.push_back(std::async(std::launch::async, [&buffers, i] {
+                return ZDQ_CaptureRawData(0, buffers[static_cast<size_t>(i)].data());
+            }));
+        }
+        for (int i = 0; i < kCaptures; ++i) {
+            EXPECT_EQ(captures[static_cast<size_t>(i)].get(), RET_SUCCESS) << "capture " << i;
+        }
+        int nIdentityQueries = 0;
+        int nReads = 0;
+        for (const MlSimJournalEntry& entry : Journal(3)) {
+            nIdentityQueries += entry.kind == MLSIM_JOURNAL_VENDOR && entry.request == 0xC9;
+            nReads += entry.kind == MLSIM_JOURNAL_READ;
+        }
+        EXPECT_EQ(nIdentityQueries, 1) << "recoveries";
+        EXPECT_EQ(nReads, kCaptures);
         ZDQ_UnInit();
         mlsim_unplug_all();
     }

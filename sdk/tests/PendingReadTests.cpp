@@ -403,7 +403,8 @@ uint32_t IdentityRequestsJournalled() {
 // A capture that the close ends, with the camera opened again at once, and
 // the reads the preview's thread begins after the close: all give up
 // without a recovery (a recovery would ask the camera who it is, and take
-// the camera its owner opened again). The reopened camera reads as before.
+// the camera its owner opened again; the open asks it once). The reopened
+// camera reads as before.
 TEST_F(PendingReadTest, ReadsAfterACloseRecoverNothingWhenTheCameraOpensAgain) {
     constexpr int kRounds = 10;
     OpenTriggeredCamera(kInfiniteTimeOut);
@@ -434,9 +435,107 @@ TEST_F(PendingReadTest, ReadsAfterACloseRecoverNothingWhenTheCameraOpensAgain) {
         << "the reopened camera sends the preview no frames";
     // Long enough for a recovery begun before the open to reach the camera.
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    EXPECT_EQ(IdentityRequestsJournalled(), 0u) << "a read of the closed camera recovered it";
+    EXPECT_EQ(IdentityRequestsJournalled(), 1u)
+        << "one is the open's; another, a read of the closed camera recovered it";
     EXPECT_EQ(ZDQ_PreviewStartEx(0, false, false), RET_SUCCESS);
     EXPECT_EQ(ZDQ_CaptureRawData(0, buffer.data()), RET_SUCCESS);
+}
+
+// A capture whose dropped frame's read failed and recovers while the camera
+// is closed and opened again: the capture belongs to the camera as it was
+// open when the capture began, so its own frame read ends with
+// RET_DEVICECLOSED too and reads nothing from the reopened camera. The
+// next capture reads the reopened camera as before.
+TEST_F(PendingReadTest, ACaptureSpanningCloseAndOpenEndsWithDeviceClosed) {
+    CDevice& device = Open(kType2592WithFpga);
+    ASSERT_EQ(ZDQ_CaptureSetFieldOfView(0, 0, 0, kWidth, kHeight, 0, 0), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_PreviewSetFieldOfView(0, 0, 0, 2 * kWidth, 2 * kHeight, 0, 0), RET_SUCCESS);
+    ASSERT_EQ(device.SelectFieldOfView(kPreviewFov), RET_SUCCESS);
+    ASSERT_EQ(mlsim_fault_add(0, MLSIM_FAULT_READ_IO_ERROR, MLSIM_MATCH_ANY, 0, 1, 0), 1);
+    const uint32_t nReadsBefore = FrameReadsJournalled();
+    std::vector<uint8_t> buffer = RoomyCaptureBuffer();
+    std::future<int> capture =
+        std::async(std::launch::async, [&] { return ZDQ_CaptureRawData(0, buffer.data()); });
+    // The dropped frame's read failed; its recovery waits half a second
+    // before it looks at the camera.
+    ASSERT_TRUE(WaitFor([&] { return FrameReadsJournalled() > nReadsBefore; }));
+    ASSERT_EQ(ZDQ_Close(0), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_Open(0), RET_SUCCESS);
+    const uint32_t nReadsAtOpen = FrameReadsJournalled();
+    EXPECT_EQ(capture.get(), RET_DEVICECLOSED);
+    EXPECT_EQ(FrameReadsJournalled(), nReadsAtOpen) << "the capture read the reopened camera";
+    const uint64_t n = FramesSent();
+    ASSERT_EQ(ZDQ_CaptureRawData(0, buffer.data()), RET_SUCCESS);
+    EXPECT_TRUE(HoldsPatternFrame(buffer, n));
+}
+
+// --- Reads that meet another read's reset or recovery ---------------------------
+
+uint32_t RequestsJournalled(uint8_t byRequest) {
+    uint32_t nRequests = 0;
+    for (const MlSimJournalEntry& entry : VendorJournal(0)) {
+        nRequests += entry.request == byRequest ? 1 : 0;
+    }
+    return nRequests;
+}
+
+// Captures queued behind a read that gets no frame: that read's reset
+// (recovery off) or recovery (on) ends before the next read begins, so no
+// queued read is aborted by the reset or finds the handle released by the
+// recovery, and none gives RET_DEVICECLOSED. Each queued capture then gets
+// a triggered frame or fails in its own right. With recovery off nothing is
+// recovered (no identity request, no controller restart); with recovery on
+// each read that got no frame costs one recovery.
+TEST_F(PendingReadTest, CapturesQueuedBehindAReadThatTimesOutGoOn) {
+    constexpr int kQueued = 3;
+    constexpr int kFirstTimeOutMs = 1000;
+    constexpr int kQueuedTimeOutMs = 5000;
+    constexpr uint8_t kIdentityRequest = 0xC9;
+    constexpr uint8_t kControllerRestart = 0xD7;
+    for (const bool bRecover : {false, true}) {
+        SCOPED_TRACE(bRecover ? "recovery on" : "recovery off");
+        OpenTriggeredCamera(kFirstTimeOutMs);
+        ASSERT_EQ(ZDQ_CaptureSetRecover(0, bRecover), RET_SUCCESS);
+        mlsim_journal_clear(0);
+        std::vector<std::vector<uint8_t>> buffers(
+            kQueued + 1, std::vector<uint8_t>(static_cast<size_t>(kWidth) * kHeight));
+        std::future<int> first = std::async(
+            std::launch::async, [&] { return ZDQ_CaptureRawData(0, buffers[0].data()); });
+        ASSERT_TRUE(WaitFor([&] { return FrameReadsJournalled() > 0; }));
+        // The reads behind it wait longer than it does.
+        ASSERT_EQ(ZDQ_CaptureSetTimeOut(0, kQueuedTimeOutMs), RET_SUCCESS);
+        std::vector<std::future<int>> queued;
+        for (int i = 1; i <= kQueued; ++i) {
+            queued.push_back(std::async(std::launch::async, [&buffers, i] {
+                return ZDQ_CaptureRawData(0, buffers[static_cast<size_t>(i)].data());
+            }));
+        }
+        const int nMissed = bRecover ? RET_RECOVERY_SUCCESS : RET_TIMEOUT;
+        EXPECT_EQ(first.get(), nMissed);
+        std::atomic<bool> bDone{false};
+        std::thread triggers([&] {
+            while (!bDone) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                mlsim_trigger(0);
+            }
+        });
+        int nMissedToo = 0;
+        for (int i = 0; i < kQueued; ++i) {
+            const int nRet = queued[static_cast<size_t>(i)].get();
+            EXPECT_TRUE(nRet == RET_SUCCESS || nRet == nMissed)
+                << "queued capture " << i << ": " << nRet;
+            nMissedToo += nRet == nMissed ? 1 : 0;
+        }
+        bDone = true;
+        triggers.join();
+        EXPECT_EQ(RequestsJournalled(kIdentityRequest), bRecover ? 1u + nMissedToo : 0u)
+            << "recoveries";
+        if (!bRecover) {
+            EXPECT_EQ(RequestsJournalled(kControllerRestart), 0u);
+        }
+        ZDQ_UnInit();
+        mlsim_unplug_all();
+    }
 }
 
 // Captures in a loop while another thread closes and opens the camera: a

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "capability/DeviceType.h"
 #include "platform/ErrorText.h"
 #include "usb/DriverNames.h"
 
@@ -83,11 +84,7 @@ bool CUsbTransport::TakeDevice(MlUsbHandle hDevice, int nDriverNumber) {
         mlusb_close(hDevice);  // a camera that cannot be claimed is not taken
         return false;
     }
-    {
-        plat::CriticalSectionLock lock(m_ReadLock);
-        m_ReadEvent.Reset();
-        m_ReadOverlapped = MlUsbOverlapped{};
-    }
+    // The read state is set up by each read (ReadFrame).
     m_nDriverNumber = nDriverNumber;
     m_hGone = nullptr;
     m_hDevice = hDevice;
@@ -96,13 +93,23 @@ bool CUsbTransport::TakeDevice(MlUsbHandle hDevice, int nDriverNumber) {
 
 int CUsbTransport::Open() {
     std::lock_guard<std::mutex> lock(m_HandleMutex);
-    m_bClosedByOwner = false;
     if (IsOpen()) {
+        m_bClosedByOwner = false;
+        return RET_SUCCESS;
+    }
+    if (m_bIdentityKnown) {
+        // Another camera in this camera's place would be driven with this
+        // camera's settings and read as this camera's frames.
+        if (TakeOwnCamera() != RET_SUCCESS) {
+            return RET_FAIL;
+        }
+        m_bClosedByOwner = false;
         return RET_SUCCESS;
     }
     for (int i = 0; i < MLUSB_MAX_DEVICES; ++i) {
         MlUsbHandle hDevice = OpenUnclaimed(i);
         if (hDevice != nullptr && TakeDevice(hDevice, i)) {
+            m_bClosedByOwner = false;
             return RET_SUCCESS;
         }
     }
@@ -129,14 +136,9 @@ int CUsbTransport::ReleaseLostDevice(uint32_t nOwnerCloses) {
 void CUsbTransport::ReleaseLocked() {
     MlUsbHandle hDevice = m_hDevice.exchange(nullptr);
     if (hDevice != nullptr) {
-        // Closing completes every pending operation of the handle, so the
-        // read state is free once it returns.
+        // Closing completes every pending operation of the handle; a read it
+        // ends returns once its completion has come.
         mlusb_close(hDevice);
-    }
-    {
-        plat::CriticalSectionLock lock(m_ReadLock);
-        m_ReadEvent.Reset();
-        m_ReadOverlapped = MlUsbOverlapped{};
     }
     m_Claim.Close();
     m_nDriverNumber = -1;
@@ -167,6 +169,51 @@ int CUsbTransport::QueryIdentity(MlUsbHandle hDevice, DeviceIdentity& identity) 
     return RET_SUCCESS;
 }
 
+bool CUsbTransport::IsBootLoaderDescriptor(const uint8_t descriptor[18]) {
+    constexpr uint16_t kBootLoaderVendorId = 0x04B4;
+    constexpr uint16_t kBootLoaderProductId = 0x8613;
+    const uint16_t wVendor = static_cast<uint16_t>(descriptor[8] | descriptor[9] << 8);
+    const uint16_t wProduct = static_cast<uint16_t>(descriptor[10] | descriptor[11] << 8);
+    return wVendor == kBootLoaderVendorId && wProduct == kBootLoaderProductId;
+}
+
+bool CUsbTransport::IsOwnCamera(MlUsbHandle hDevice) {
+    if (m_Identity.nDeviceType == kDeviceTypeBootLoader) {
+        uint8_t descriptor[18] = {};
+        uint32_t nReturned = 0;
+        return mlusb_ioctl(hDevice, MLUSB_IOCTL_GET_DESCRIPTOR, nullptr, 0, descriptor, 18,
+                           &nReturned, nullptr) != 0 &&
+               IsBootLoaderDescriptor(descriptor);
+    }
+    DeviceIdentity found;
+    if (QueryIdentity(hDevice, found) != RET_SUCCESS) {
+        return false;
+    }
+    if (found == m_Identity) {
+        return true;
+    }
+    LogPrint(m_rpLog, LOGLEVEL_ERROR,
+             L"ZDQAPI::**Dismatch Lost Device! ( DeviceType = 0x%x, Serials = %d, "
+             L"FirmwareVersion = 0x%x",
+             found.nDeviceType, found.nSerial, found.wFirmwareVersion);
+    return false;
+}
+
+int CUsbTransport::TakeOwnCamera() {
+    for (int i = 0; i < MLUSB_MAX_DEVICES; ++i) {
+        MlUsbHandle hDevice = OpenUnclaimed(i);
+        if (hDevice == nullptr) {
+            continue;
+        }
+        if (!IsOwnCamera(hDevice)) {
+            mlusb_close(hDevice);
+        } else if (TakeDevice(hDevice, i)) {
+            return RET_SUCCESS;
+        }
+    }
+    return RET_FAIL;
+}
+
 int CUsbTransport::FindLostDevice(uint32_t nOwnerCloses) {
     std::lock_guard<std::mutex> lock(m_HandleMutex);
     if (m_bClosedByOwner || m_nOwnerCloses != nOwnerCloses) {
@@ -175,31 +222,14 @@ int CUsbTransport::FindLostDevice(uint32_t nOwnerCloses) {
     if (IsOpen()) {
         return RET_SUCCESS;
     }
-    for (int i = 0; i < MLUSB_MAX_DEVICES; ++i) {
-        MlUsbHandle hDevice = OpenUnclaimed(i);
-        if (hDevice == nullptr) {
-            continue;
-        }
-        DeviceIdentity found;
-        if (QueryIdentity(hDevice, found) == RET_SUCCESS) {
-            if (found == m_Identity) {
-                if (!TakeDevice(hDevice, i)) {
-                    continue;
-                }
-                LogPrint(m_rpLog, LOGLEVEL_ERROR,
-                         L"ZDQAPI::**Find Lost Device Success. ( DeviceType = 0x%x, Serials = %d, "
-                         L"FirmwareVersion = 0x%x",
-                         found.nDeviceType, found.nSerial, found.wFirmwareVersion);
-                return RET_SUCCESS;
-            }
-            LogPrint(m_rpLog, LOGLEVEL_ERROR,
-                     L"ZDQAPI::**Dismatch Lost Device! ( DeviceType = 0x%x, Serials = %d, "
-                     L"FirmwareVersion = 0x%x",
-                     found.nDeviceType, found.nSerial, found.wFirmwareVersion);
-        }
-        mlusb_close(hDevice);
+    if (TakeOwnCamera() != RET_SUCCESS) {
+        return RET_FAIL;
     }
-    return RET_FAIL;
+    LogPrint(m_rpLog, LOGLEVEL_ERROR,
+             L"ZDQAPI::**Find Lost Device Success. ( DeviceType = 0x%x, Serials = %d, "
+             L"FirmwareVersion = 0x%x",
+             m_Identity.nDeviceType, m_Identity.nSerial, m_Identity.wFirmwareVersion);
+    return RET_SUCCESS;
 }
 
 int CUsbTransport::GetDeviceDescriptor(uint8_t descriptor[18]) {
@@ -356,7 +386,7 @@ int CUsbTransport::ReadFrame(FrameReadMethod method, void* pBuffer, uint32_t nBy
             // The read must not outlive the call: the caller frees or reuses
             // the buffer. Cancelling returns once the read has completed. A
             // cancel fails when another thread has closed the handle since
-            // the read began (a recovery, a close): that close completes the
+            // the read began (the owner's close): that close completes the
             // read, once the driver is done writing the frame, and its
             // completion is awaited here.
             if (!mlusb_cancel_io(hDevice)) {

@@ -69,19 +69,24 @@ class CUsbTransport {
     // lock, so a close racing a recovery on another thread never closes a
     // descriptor twice.
     //
-    // Takes the first driver device (0 .. 31) that opens and is not claimed:
-    // 1 (also when already open), RET_FAIL when none is free.
+    // Before the transport knows its camera (SetIdentity), takes the first
+    // driver device (0 .. 31) that opens and is not claimed; afterwards (the
+    // owner's open after its close) only a free driver device whose camera
+    // is of Identity(), on whichever driver number it now is. 1 (also when
+    // already open); RET_FAIL, with nothing claimed, when no such device is
+    // free.
     int Open();
-    // The owner's close: releases the read state, the claim and the handle.
+    // The owner's close: releases the claim and the handle (a read it ends
+    // fails).
     // The transport then stays closed until the owner opens it again; it is
     // never recovered. Always 1.
     int Close();
     // How often the owner has closed the transport: a read or recovery that
     // began at one count belongs to the camera as it was opened then.
     uint32_t OwnerCloses() const { return m_nOwnerCloses.load(); }
-    // Recovery's close of a camera that fell off the bus: releases the read
-    // state, the claim and the handle so that FindLostDevice may take the
-    // camera again. RET_DEVICECLOSED when the owner has closed the transport,
+    // Recovery's close of a camera that fell off the bus: releases the
+    // claim and the handle so that FindLostDevice may take the camera
+    // again. RET_DEVICECLOSED when the owner has closed the transport,
     // or has closed it since the count nOwnerCloses (a camera the owner
     // opened again meanwhile is the owner's, not the recovery's).
     int ReleaseLostDevice(uint32_t nOwnerCloses);
@@ -137,7 +142,17 @@ class CUsbTransport {
     int DriverNumber() const { return m_nDriverNumber; }
 
     const DeviceIdentity& Identity() const { return m_Identity; }
-    void SetIdentity(const DeviceIdentity& identity) { m_Identity = identity; }
+    // The camera this transport serves from now on: recovery and the
+    // owner's open take only a camera of this identity. A camera without
+    // firmware (kDeviceTypeBootLoader, serial 0, firmware 0) is known by its
+    // descriptor, the others by the device-information request.
+    void SetIdentity(const DeviceIdentity& identity) {
+        m_Identity = identity;
+        m_bIdentityKnown = true;
+    }
+    // Whether an 18-byte device descriptor is that of the USB controller
+    // without firmware.
+    static bool IsBootLoaderDescriptor(const uint8_t descriptor[18]);
 
     uint32_t CaptureTimeOut() const { return m_nCaptureTimeOut; }
     void SetCaptureTimeOut(uint32_t nMs) { m_nCaptureTimeOut = nMs; }
@@ -154,7 +169,9 @@ class CUsbTransport {
     // Lock A of the device: locked requests, EEPROM pages, register
     // sequences. Never held while a frame is awaited.
     plat::CriticalSection& BusLock() { return m_BusLock; }
-    // Frame reads, one at a time, and the read state they share.
+    // Frame reads, one at a time, and the read state they share. Taken
+    // before the handle lock: the device holds it through the reset or
+    // recovery a failed read calls for, so that no read meets either.
     plat::CriticalSection& ReadLock() { return m_ReadLock; }
     CLog* Log() const { return m_rpLog; }
 
@@ -170,6 +187,12 @@ class CUsbTransport {
     bool TakeDevice(MlUsbHandle hDevice, int nDriverNumber);
     // Device-information request on a handle not yet taken.
     int QueryIdentity(MlUsbHandle hDevice, DeviceIdentity& identity);
+    // Takes the first free driver device whose camera is of Identity() (the
+    // handle lock held); the others are logged as not this camera. 1 or
+    // RET_FAIL.
+    int TakeOwnCamera();
+    // Whether the camera behind a handle not yet taken is of Identity().
+    bool IsOwnCamera(MlUsbHandle hDevice);
     int SendVendorRequest(MlUsbHandle hDevice, const SetupPacket& packet, void* pData,
                           bool bDataInRecord);
     int PlainControl(uint32_t nCode, const wchar_t* pszEnter, const wchar_t* pszLeave);
@@ -204,6 +227,7 @@ class CUsbTransport {
     bool m_bNewDriver = false;
     std::atomic<bool> m_bRecover{true};
     DeviceIdentity m_Identity;
+    bool m_bIdentityKnown = false;
     plat::CriticalSection m_BusLock;
     plat::CriticalSection m_ReadLock;
 };
