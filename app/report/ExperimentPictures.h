@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -10,15 +11,25 @@ struct VarnuExperiment;
 // the storage path in the folder of the record's date.
 namespace ExperimentPictures {
 
-// Both paths; empty when the record's name carries no picture name. The
-// copy is left out when `storagePath` is empty.
-QStringList pictureFiles(const VarnuExperiment& record, const QString& storagePath);
+// A file of the picture's name below the storage path that stays.
+struct Kept {
+    QString path;
+    QString reason;  // why it is not taken for the experiment's copy
+};
 
 struct Removal {
     QStringList removed;  // full paths of the files really removed
     QStringList failed;   // full paths that exist and could not be removed
+    QList<Kept> kept;
 };
-// Removes the files of `pictureFiles` that exist.
+
+// Removes the experiment's own file, and the file of its name below the
+// storage path only when it holds the same bytes as the experiment's own
+// file: on a storage path several stations share, that name may be another
+// station's picture (or the file may have changed since). Without the
+// experiment's own file nothing shows which file of that name is its copy,
+// so it stays. Nothing is removed when the record's name carries no picture
+// name; the storage path is left out when `storagePath` is empty.
 Removal removePictures(const VarnuExperiment& record, const QString& storagePath);
 
 }  // namespace ExperimentPictures

@@ -112,6 +112,8 @@ void RP_ReportManageFrame::deleteExperimentRow(QTreeWidgetItem* row) {
     if (record) {
         // Only the experiment's own two files go, and only what was really
         // removed is audited, by its full path so the two copies read apart.
+        // A file of the picture's name below the storage path that is not
+        // shown to be the copy stays, and the log says why.
         mainCtrl->userOpt.loadUserOpt(UserOpt_storagePath);
         const ExperimentPictures::Removal removal =
             ExperimentPictures::removePictures(*record, mainCtrl->userOpt.storagePath);
@@ -120,6 +122,10 @@ void RP_ReportManageFrame::deleteExperimentRow(QTreeWidgetItem* row) {
         }
         for (const QString& path : removal.failed) {
             qWarning().noquote() << "remove picture failed: " + path;
+        }
+        for (const ExperimentPictures::Kept& kept : removal.kept) {
+            qWarning().noquote()
+                << QStringLiteral("picture kept: %1, %2.").arg(kept.path, kept.reason);
         }
         mainCtrl->varnuExperimentDB->deleteExperiment(uuid);
     } else {

@@ -18,6 +18,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -292,6 +294,98 @@ TEST_F(ReportListTest, DeleteAuditsOnlyWhatWasRemoved) {
     EXPECT_TRUE(QFile::exists(pictureFolder(kDayA) + "013.tif"));
     EXPECT_TRUE(QFile::exists(copyFolder(kDayA) + "013.tif"));
     EXPECT_EQ(s_control->varnuExperimentDB->loadByUuid(noFolder), nullptr);
+    EXPECT_EQ(tree(frame)->topLevelItemCount(), 0);
+}
+
+QStringList g_keptLines;
+void recordKept(QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (text.startsWith("picture kept: ")) {
+        g_keptLines << text;
+    }
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Two stations share one storage path, and each numbers its pictures by
+// itself: a file there of an experiment's picture name is its copy only when
+// it holds the experiment's bytes. Station B's pictures of the same names
+// (one of another size, one of the same size differing in its last byte,
+// past the first block compared) stay, with both of B's copies; so does the
+// storage file of an experiment whose own picture is gone. The experiment's
+// own copy of several blocks still goes, and only what went is audited.
+TEST_F(ReportListTest, DeleteRemovesAStorageFileOnlyWhenItHoldsTheExperimentsPicture) {
+    const QString stationB =
+        s_station->filePath("StationB/Pictures/" + kDayA.toString("yy-MM-dd") + "/Varnu/");
+    const QString big = pictureFolder(kDayA) + "001.tif";
+    const QUuid own = addGelUv("001", kDayA, false);
+    const QUuid otherSize = addGelUv("002", kDayA.addSecs(60), false);
+    const QUuid lastByte = addGelUv("003", kDayA.addSecs(120), false);
+    const QUuid noPicture = addGelUv("004", kDayA.addSecs(180), false);
+    QDir().mkpath(pictureFolder(kDayA));
+    ASSERT_TRUE(writeGreyTiff(big, 512, 512, 8, 50));
+    const QByteArray ownBytes = bytesOf(big);
+    ASSERT_GT(ownBytes.size(), 3 * 64 * 1024);
+    ASSERT_TRUE(writeBytes(copyFolder(kDayA) + "001.tif", ownBytes));
+    ASSERT_TRUE(writeGreyTiff(pictureFolder(kDayA) + "002.tif", 16, 8, 8, 50));
+    ASSERT_TRUE(writeBytes(pictureFolder(kDayA) + "003.tif", ownBytes));
+    QByteArray changed = ownBytes;
+    changed[changed.size() - 1] = static_cast<char>(changed.back() ^ 0x01);
+    QDir().mkpath(stationB);
+    ASSERT_TRUE(writeGreyTiff(stationB + "002.tif", 32, 8, 8, 90));
+    const QMap<QString, QByteArray> stationBFiles{
+        {"002.tif", bytesOf(stationB + "002.tif")}, {"003.tif", changed}, {"004.tif", ownBytes}};
+    for (auto f = stationBFiles.cbegin(); f != stationBFiles.cend(); ++f) {
+        ASSERT_TRUE(writeBytes(stationB + f.key(), f.value()));
+        ASSERT_TRUE(writeBytes(copyFolder(kDayA) + f.key(), f.value()));
+    }
+
+    RP_ReportManageFrame frame;
+    frame.show();
+    check(frame, {own, otherSize, lastByte, noPicture});
+    g_keptLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordKept);
+    pressDelete(frame, QMessageBox::Yes);
+    qInstallMessageHandler(previous);
+
+    for (const QString& number : QStringList{"001", "002", "003", "004"}) {
+        SCOPED_TRACE(number.toStdString());
+        EXPECT_FALSE(QFile::exists(pictureFolder(kDayA) + number + ".tif"));
+    }
+    EXPECT_FALSE(QFile::exists(copyFolder(kDayA) + "001.tif"));
+    for (auto f = stationBFiles.cbegin(); f != stationBFiles.cend(); ++f) {
+        SCOPED_TRACE(f.key().toStdString());
+        EXPECT_EQ(bytesOf(copyFolder(kDayA) + f.key()), f.value());
+        EXPECT_EQ(bytesOf(stationB + f.key()), f.value());
+    }
+    // The list holds the newest experiment first, and deletes in its order.
+    EXPECT_EQ(englishAudit(), QStringList({"Delete the report: " + pictureFolder(kDayA) + "003.tif",
+                                           "Delete the report: " + pictureFolder(kDayA) + "002.tif",
+                                           "Delete the report: " + pictureFolder(kDayA) + "001.tif",
+                                           "Delete the report: " + copyFolder(kDayA) + "001.tif"}));
+    const QString other = " holds other bytes than the experiment's picture ";
+    ASSERT_EQ(g_keptLines.size(), 3) << g_keptLines.join('\n').toStdString();
+    EXPECT_EQ(g_keptLines[0], "picture kept: " + copyFolder(kDayA) +
+                                  "004.tif, the experiment's picture " + pictureFolder(kDayA) +
+                                  "004.tif is not there to show that this file is its copy.");
+    for (int i = 1; i < 3; ++i) {
+        const QString number = i == 1 ? "003" : "002";
+        EXPECT_TRUE(g_keptLines[i].startsWith("picture kept: " + copyFolder(kDayA) + number +
+                                              ".tif, it" + other + pictureFolder(kDayA) + number +
+                                              ".tif: "))
+            << g_keptLines[i].toStdString();
+    }
+    for (const QUuid& id : {own, otherSize, lastByte, noPicture}) {
+        EXPECT_EQ(s_control->varnuExperimentDB->loadByUuid(id), nullptr);
+    }
     EXPECT_EQ(tree(frame)->topLevelItemCount(), 0);
 }
 
