@@ -297,10 +297,10 @@ TEST_F(ReportListTest, DeleteAuditsOnlyWhatWasRemoved) {
     EXPECT_EQ(tree(frame)->topLevelItemCount(), 0);
 }
 
-QStringList g_keptLines;
-void recordKept(QtMsgType, const QMessageLogContext&, const QString& text) {
-    if (text.startsWith("picture kept: ")) {
-        g_keptLines << text;
+QStringList g_pictureLines;
+void recordPictureLines(QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (text.startsWith("picture kept: ") || text.startsWith("remove picture failed: ")) {
+        g_pictureLines << text;
     }
 }
 
@@ -351,8 +351,8 @@ TEST_F(ReportListTest, DeleteRemovesAStorageFileOnlyWhenItHoldsTheExperimentsPic
     RP_ReportManageFrame frame;
     frame.show();
     check(frame, {own, otherSize, lastByte, noPicture});
-    g_keptLines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(recordKept);
+    g_pictureLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordPictureLines);
     pressDelete(frame, QMessageBox::Yes);
     qInstallMessageHandler(previous);
 
@@ -372,21 +372,43 @@ TEST_F(ReportListTest, DeleteRemovesAStorageFileOnlyWhenItHoldsTheExperimentsPic
                                            "Delete the report: " + pictureFolder(kDayA) + "001.tif",
                                            "Delete the report: " + copyFolder(kDayA) + "001.tif"}));
     const QString other = " holds other bytes than the experiment's picture ";
-    ASSERT_EQ(g_keptLines.size(), 3) << g_keptLines.join('\n').toStdString();
-    EXPECT_EQ(g_keptLines[0], "picture kept: " + copyFolder(kDayA) +
-                                  "004.tif, the experiment's picture " + pictureFolder(kDayA) +
-                                  "004.tif is not there to show that this file is its copy.");
+    ASSERT_EQ(g_pictureLines.size(), 3) << g_pictureLines.join('\n').toStdString();
+    EXPECT_EQ(g_pictureLines[0], "picture kept: " + copyFolder(kDayA) +
+                                     "004.tif, the experiment's picture " + pictureFolder(kDayA) +
+                                     "004.tif is not there to show that this file is its copy.");
     for (int i = 1; i < 3; ++i) {
         const QString number = i == 1 ? "003" : "002";
-        EXPECT_TRUE(g_keptLines[i].startsWith("picture kept: " + copyFolder(kDayA) + number +
-                                              ".tif, it" + other + pictureFolder(kDayA) + number +
-                                              ".tif: "))
-            << g_keptLines[i].toStdString();
+        EXPECT_TRUE(g_pictureLines[i].startsWith("picture kept: " + copyFolder(kDayA) + number +
+                                                 ".tif, it" + other + pictureFolder(kDayA) +
+                                                 number + ".tif: "))
+            << g_pictureLines[i].toStdString();
     }
     for (const QUuid& id : {own, otherSize, lastByte, noPicture}) {
         EXPECT_EQ(s_control->varnuExperimentDB->loadByUuid(id), nullptr);
     }
     EXPECT_EQ(tree(frame)->topLevelItemCount(), 0);
+}
+
+// A storage path that leads into the station's own picture folder names the
+// experiment's picture twice: it is removed once, audited once, and nothing
+// is kept or reported as failed.
+TEST_F(ReportListTest, DeleteWithTheStoragePathOnTheStationFolderRemovesThePictureOnce) {
+    s_station->setUserOption("storagePath", s_station->filePath("Pictures"));
+    const QUuid id = addGelUv("005", kDayA, false);
+    QDir().mkpath(pictureFolder(kDayA));
+    ASSERT_TRUE(writeGreyTiff(pictureFolder(kDayA) + "005.tif", 16, 8, 8, 50));
+    RP_ReportManageFrame frame;
+    frame.show();
+    check(frame, {id});
+    g_pictureLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordPictureLines);
+    pressDelete(frame, QMessageBox::Yes);
+    qInstallMessageHandler(previous);
+
+    EXPECT_FALSE(QFile::exists(pictureFolder(kDayA) + "005.tif"));
+    EXPECT_EQ(englishAudit(),
+              QStringList({"Delete the report: " + pictureFolder(kDayA) + "005.tif"}));
+    EXPECT_TRUE(g_pictureLines.isEmpty()) << g_pictureLines.join('\n').toStdString();
 }
 
 TEST_F(ReportListTest, RefusalsChangeNothing) {
