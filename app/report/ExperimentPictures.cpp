@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <mutex>
 
 namespace ExperimentPictures {
 
@@ -74,6 +75,20 @@ QString differenceFrom(const QString& copyPath, const QString& originalPath) {
     }
 }
 
+std::mutex g_hookMutex;
+std::function<void(const QString&)> g_storageAccessHook;
+
+void beforeStorageAccess(const QString& path) {
+    std::function<void(const QString&)> hook;
+    {
+        std::lock_guard<std::mutex> lock(g_hookMutex);
+        hook = g_storageAccessHook;
+    }
+    if (hook) {
+        hook(path);
+    }
+}
+
 void removeFile(const QString& path, Removal& result) {
     if (QFile::remove(path)) {
         result.removed << path;
@@ -102,6 +117,7 @@ Removal removePictures(const VarnuExperiment& record, const QString& storagePath
         const QString dateFolder = record.dateTime.toString(QStringLiteral("yy-MM-dd"));
         const QString copy =
             QDir(storagePath).filePath(dateFolder + QStringLiteral("/Varnu/") + fileName);
+        beforeStorageAccess(copy);
         const QFileInfo copyInfo(copy);
         // A storage path that leads into the record's folder names the
         // experiment's own file a second time.
@@ -127,6 +143,11 @@ Removal removePictures(const VarnuExperiment& record, const QString& storagePath
     result.removed << copyRemoval.removed;
     result.failed << copyRemoval.failed;
     return result;
+}
+
+void setStorageAccessHook(std::function<void(const QString& path)> hook) {
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    g_storageAccessHook = std::move(hook);
 }
 
 }  // namespace ExperimentPictures

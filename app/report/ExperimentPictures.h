@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct VarnuExperiment;
 
 // The picture files of a gel/UV experiment: its own file in the record's
@@ -30,6 +32,13 @@ struct Removal {
 // experiment's own file nothing shows which file of that name is its copy,
 // so it stays. Nothing is removed when the record's name carries no picture
 // name; the storage path is left out when `storagePath` is empty.
+// The storage path may be a share that answers late or not at all: call it
+// off the GUI thread.
 Removal removePictures(const VarnuExperiment& record, const QString& storagePath);
+
+// Called by removePictures, on its own thread, with the path of the storage
+// file of the picture's name before it looks at that file; tests put a slow
+// share's wait there. None by default; set it while no removal runs.
+void setStorageAccessHook(std::function<void(const QString& path)> hook);
 
 }  // namespace ExperimentPictures
