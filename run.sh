@@ -88,12 +88,32 @@ ini_set() {
 # Writes the queued settings in their order, each file once, keeping
 # everything else: a key already in its group is replaced where it stands, a
 # new one goes at the end of its group, a missing group at the end of the
-# file. A file that is not UTF-8 is read as Latin-1; every file is written
-# as UTF-8.
+# file. Text is read as UTF-8 where it is valid UTF-8 and as Latin-1 where
+# it is not, as the station reads it; every file is written as UTF-8.
 ini_write() {
     [[ ${#ini_edits[@]} -gt 0 ]] || return 0
     python3 - "${ini_edits[@]}" <<'PY'
+import re
 import sys
+
+# The station decodes a value's text in runs between the ini separators
+# (comma, quote, backslash; the key before its '=', nothing after a ';'):
+# a run that is valid UTF-8 as UTF-8, any other as Latin-1, which is what an
+# editor in Latin-1 left in a line of a UTF-8 file. Lines are cut into the
+# same runs here, so that every value reads the same once its line has been
+# written back as UTF-8.
+RUN_SEPARATOR = re.compile(rb'([\\",=;])')
+
+
+def decode_line(raw_line):
+    text = []
+    for run in RUN_SEPARATOR.split(raw_line):
+        try:
+            text.append(run.decode("utf-8"))
+        except UnicodeDecodeError:
+            text.append(run.decode("latin-1"))
+    return "".join(text)
+
 
 edits = sys.argv[1:]
 files = {}
@@ -104,13 +124,9 @@ for i in range(0, len(edits), 4):
             raw = open(path, "rb").read()
         except FileNotFoundError:
             raw = b""
-        # A file that is not UTF-8 was written by an editor in Latin-1, as
-        # the station reads it; it is written back as UTF-8.
-        try:
-            text = raw.decode("utf-8")
-        except UnicodeDecodeError:
-            text = raw.decode("latin-1")
-        files[path] = text.splitlines()
+        # Lines end where the station's reader ends them (CR, LF or both),
+        # not at the further line breaks of Unicode.
+        files[path] = [decode_line(line) for line in raw.splitlines()]
     out, in_group, done, seen_group = [], False, False, False
     for line in files[path]:
         stripped = line.strip()

@@ -3,6 +3,7 @@
 #include "ui_RP_ReportManageFrame.h"
 
 #include "ExperimentPictures.h"
+#include "PictureRemovalThread.h"
 #include "ReportResources.h"
 #include "ReportTree.h"
 #include "Varnu_DetailDialog.h"
@@ -21,6 +22,14 @@
 
 using namespace ReportTree;
 
+namespace {
+
+// How long a frame destroyed during a delete waits for the experiment whose
+// files are in work.
+constexpr unsigned long kRemovalStopWaitMs = 5000;
+
+}  // namespace
+
 RP_ReportManageFrame::RP_ReportManageFrame(QWidget* parent)
     : QFrame(parent), ui(new Ui::RP_ReportManageFrame), mainCtrl(CI_MainControl::getInstance()) {
     ensureReportResources();
@@ -30,6 +39,7 @@ RP_ReportManageFrame::RP_ReportManageFrame(QWidget* parent)
 }
 
 RP_ReportManageFrame::~RP_ReportManageFrame() {
+    stopDelete();
     delete ui;
 }
 
@@ -49,10 +59,16 @@ void RP_ReportManageFrame::initTreeHeader() {
 
 void RP_ReportManageFrame::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
-    ui->pushButton_Delete->setEnabled(mainCtrl->currentUser != nullptr &&
-                                      mainCtrl->currentUser->authRptManage);
+    updateButtons();
     mainCtrl->experimentViewDB->recreateView();
     loadReportTree();
+}
+
+void RP_ReportManageFrame::updateButtons() {
+    ui->pushButton_Delete->setEnabled(removalThread == nullptr &&
+                                      mainCtrl->currentUser != nullptr &&
+                                      mainCtrl->currentUser->authRptManage);
+    ui->pushButton_Detail->setEnabled(removalThread == nullptr);
 }
 
 void RP_ReportManageFrame::loadReportTree() {
@@ -89,47 +105,110 @@ void RP_ReportManageFrame::on_pushButton_Delete_clicked() {
 void RP_ReportManageFrame::deleteCheckedExperiments() {
     QTreeWidget* tree = ui->treeWidget_Report;
     // Collected first, so taking rows out does not disturb the walk.
-    QList<QTreeWidgetItem*> rows;
+    QList<QUuid> uuids;
     for (int d = 0; d < tree->topLevelItemCount(); ++d) {
         QTreeWidgetItem* day = tree->topLevelItem(d);
         for (int e = 0; e < day->childCount(); ++e) {
             QTreeWidgetItem* row = day->child(e);
             if (isChecked(row) && row->text(TypeColumn) == QLatin1String("Varnu")) {
-                rows << row;
+                uuids << QUuid(row->text(UuidColumn));
             }
         }
     }
-    for (QTreeWidgetItem* row : rows) {
-        deleteExperimentRow(row);
+    QList<VarnuExperiment> records;
+    for (const QUuid& uuid : uuids) {
+        const std::unique_ptr<VarnuExperiment> record =
+            mainCtrl->varnuExperimentDB->loadByUuid(uuid);
+        if (record) {
+            records << *record;
+        } else {
+            // Deleted elsewhere meanwhile: no folder is touched; the row
+            // goes, as the record has.
+            qWarning().noquote() << "varNU_Experimentdb->loadByUuid failed: " + uuid.toString();
+            removeExperimentRow(uuid);
+        }
     }
-    removeEmptyDays();
-    mainCtrl->experimentViewDB->recreateView();
+    mainCtrl->userOpt.loadUserOpt(UserOpt_storagePath);
+    removalThread = new PictureRemovalThread(records, mainCtrl->userOpt.storagePath, this);
+    connect(removalThread, &PictureRemovalThread::experimentDone, this,
+            &RP_ReportManageFrame::takeRemovedPictures);
+    connect(removalThread, &QThread::finished, this, &RP_ReportManageFrame::finishDelete);
+    updateButtons();
+    removalThread->start(QThread::InheritPriority);
 }
 
-void RP_ReportManageFrame::deleteExperimentRow(QTreeWidgetItem* row) {
-    const QUuid uuid(row->text(UuidColumn));
-    const std::unique_ptr<VarnuExperiment> record = mainCtrl->varnuExperimentDB->loadByUuid(uuid);
-    if (record) {
+void RP_ReportManageFrame::takeRemovedPictures() {
+    for (const PictureRemovalThread::Done& done : removalThread->takeDone()) {
         // Only the experiment's own two files go, and only what was really
         // removed is audited, by its full path so the two copies read apart.
-        mainCtrl->userOpt.loadUserOpt(UserOpt_storagePath);
-        const ExperimentPictures::Removal removal =
-            ExperimentPictures::removePictures(*record, mainCtrl->userOpt.storagePath);
-        for (const QString& path : removal.removed) {
+        // A file of the picture's name below the storage path that is not
+        // shown to be the copy stays, and the log says why.
+        for (const QString& path : done.removal.removed) {
             writeAuditPair(path);
         }
-        for (const QString& path : removal.failed) {
+        for (const QString& path : done.removal.failed) {
             qWarning().noquote() << "remove picture failed: " + path;
         }
-        mainCtrl->varnuExperimentDB->deleteExperiment(uuid);
-    } else {
-        // Deleted elsewhere meanwhile: no folder is touched; the row goes,
-        // as the record has.
-        qWarning().noquote() << "varNU_Experimentdb->loadByUuid failed: " + row->text(UuidColumn);
+        for (const ExperimentPictures::Kept& kept : done.removal.kept) {
+            qWarning().noquote()
+                << QStringLiteral("picture kept: %1, %2.").arg(kept.path, kept.reason);
+        }
+        mainCtrl->varnuExperimentDB->deleteExperiment(done.uuid);
+        removeExperimentRow(done.uuid);
     }
-    QTreeWidgetItem* day = row->parent();
-    day->setText(CountColumn, QString::number(day->text(CountColumn).toInt() - 1));
-    delete day->takeChild(day->indexOfChild(row));
+    removeEmptyDays();
+}
+
+void RP_ReportManageFrame::finishDelete() {
+    takeRemovedPictures();
+    removalThread->deleteLater();
+    removalThread = nullptr;
+    mainCtrl->experimentViewDB->recreateView();
+    updateButtons();
+}
+
+void RP_ReportManageFrame::stopDelete() {
+    if (removalThread == nullptr) {
+        return;
+    }
+    disconnect(removalThread, nullptr, this, nullptr);
+    removalThread->requestStop();
+    const bool ended = removalThread->wait(kRemovalStopWaitMs);
+    takeRemovedPictures();
+    if (ended) {
+        delete removalThread;
+    } else {
+        // A share that does not answer holds the thread in a file-system
+        // call, and nothing can end it: the thread is left to end by itself
+        // and then goes. What it still removes is not audited.
+        qWarning().noquote()
+            << QStringLiteral(
+                   "delete left unfinished: the picture folders did not answer within %1 ms; "
+                   "the records of %2 stay, a picture still removed is not audited.")
+                   .arg(kRemovalStopWaitMs)
+                   .arg(removalThread->namesNotTaken().join(QStringLiteral(", ")));
+        removalThread->setParent(nullptr);
+        connect(removalThread, &QThread::finished, removalThread, &QObject::deleteLater);
+        if (removalThread->isFinished()) {
+            removalThread->deleteLater();
+        }
+    }
+    removalThread = nullptr;
+}
+
+void RP_ReportManageFrame::removeExperimentRow(const QUuid& uuid) {
+    QTreeWidget* tree = ui->treeWidget_Report;
+    const QString text = uuid.toString();
+    for (int d = 0; d < tree->topLevelItemCount(); ++d) {
+        QTreeWidgetItem* day = tree->topLevelItem(d);
+        for (int e = 0; e < day->childCount(); ++e) {
+            if (day->child(e)->text(UuidColumn) == text) {
+                day->setText(CountColumn, QString::number(day->text(CountColumn).toInt() - 1));
+                delete day->takeChild(e);
+                return;
+            }
+        }
+    }
 }
 
 void RP_ReportManageFrame::removeEmptyDays() {
@@ -171,7 +250,7 @@ void RP_ReportManageFrame::on_pushButton_Detail_clicked() {
 void RP_ReportManageFrame::on_treeWidget_Report_itemDoubleClicked(QTreeWidgetItem* item,
                                                                   int column) {
     Q_UNUSED(column);
-    if (isExperimentRow(item)) {
+    if (removalThread == nullptr && isExperimentRow(item)) {
         showDetail({QUuid(item->text(UuidColumn))});
     }
 }

@@ -141,4 +141,52 @@ TEST(SettingsLatin1, ReadAsLatin1AndWrittenBackAsUtf8) {
         QStringLiteral("Sch\u00f6n"));
 }
 
+// What an editor in Latin-1 leaves after changing one line of a UTF-8 file:
+// that line in Latin-1, every other line as it was. Each line reads as it
+// was written, the Latin-1 one as Latin-1 and the others as UTF-8, and the
+// next write of another key stores the file as UTF-8 with the UTF-8 lines'
+// bytes unchanged.
+TEST(SettingsLatin1, OneLatin1LineInAUtf8File) {
+    struct Case {
+        const char* label;
+        QByteArray latin1Line;  // in Latin-1
+        QString mainTitle;      // what MainTitle then reads
+    };
+    const QString chineseTitle = QStringLiteral("凝胶成像报告");
+    const Case cases[] = {
+        {"a title", "MainTitle=Gel-Bericht f\xfcr Ger\xe4t 3",
+         QStringLiteral("Gel-Bericht f\u00fcr Ger\u00e4t 3")},
+        {"only a comment", "; ge\xe4ndert von J\xf6rg\nMainTitle=" + chineseTitle.toUtf8(),
+         chineseTitle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestStation station(QStringLiteral("mixed ") + QString::fromLatin1(c.label));
+        ASSERT_TRUE(QDir().mkpath(station.filePath(QStringLiteral("Ini"))));
+        const StationTexts texts = {station.filePath(QStringLiteral("COM-darkroom")),
+                                    station.filePath(QStringLiteral("共享 存储 路径")),
+                                    c.mainTitle};
+        const QByteArray storageLine = "storagePath=" + texts.storagePath.toUtf8() + "\n";
+        {
+            QFile ini(UserOpts::filePath());
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write("[UserOption]\nAlreadyRun=true\ncomNum=" + texts.serialLink.toUtf8() + "\n" +
+                      storageLine + c.latin1Line + "\n");
+        }
+        expectTexts(texts);
+
+        UserOpts options;
+        options.LanguageID = 1;
+        ASSERT_TRUE(options.saveUserOpt(UserOpt_LanguageID));
+        QFile written(UserOpts::filePath());
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        EXPECT_TRUE(isUtf8Text(bytes)) << bytes.toStdString();
+        EXPECT_TRUE(bytes.contains(storageLine)) << bytes.toStdString();
+        EXPECT_TRUE(bytes.contains("MainTitle=" + texts.mainTitle.toUtf8() + "\n"))
+            << bytes.toStdString();
+        expectTexts(texts);
+    }
+}
+
 }  // namespace

@@ -112,7 +112,7 @@ QString replaceIni(const QString& filePath, const QString& group, const IniValue
         return QStringLiteral("it is not writable (%1)").arg(systemError());
     }
     QByteArray content;
-    bool latin1 = false;
+    bool notUtf8 = false;
     if (exists) {
         QFile current(filePath);
         if (!current.open(QIODevice::ReadOnly)) {
@@ -122,11 +122,12 @@ QString replaceIni(const QString& filePath, const QString& group, const IniValue
         if (current.error() != QFileDevice::NoError) {
             return QStringLiteral("it cannot be read (%1)").arg(current.errorString());
         }
-        // A file an editor wrote in Latin-1 is written back as UTF-8: its
-        // keys go over to an empty copy as they read (the copy's writer
-        // encodes them, and a key's bytes are not text QSettings decodes).
-        latin1 = !isUtf8Text(content);
-        if (latin1) {
+        // A file with lines an editor wrote in Latin-1 is written back as
+        // UTF-8: its keys go over to an empty copy as they read, each text
+        // decoded as StationSettings does (the copy's writer encodes them,
+        // and a key's bytes are not text QSettings decodes).
+        notUtf8 = !isUtf8Text(content);
+        if (notUtf8) {
             content.clear();
         }
     }
@@ -148,7 +149,7 @@ QString replaceIni(const QString& filePath, const QString& group, const IniValue
         // The copy is this write's own: written in place, without a further
         // temporary file of QSettings beside it.
         settings.setAtomicSyncRequired(false);
-        if (latin1) {
+        if (notUtf8) {
             const StationSettings original(filePath);
             for (const QString& key : original.allKeys()) {
                 settings.setValue(key, original.value(key));

@@ -1,10 +1,12 @@
 // The report list: the tree by day, delete with its files and audit rows,
 // the detail dialog, and the function area that shows the list.
 
+#include "ExperimentPictures.h"
 #include "ModalDriver.h"
 #include "RP_FuncFrame.h"
 #include "RP_ReportManageFrame.h"
 #include "RP_ReportPrintFrame.h"
+#include "StallMeter.h"
 #include "TestStation.h"
 #include "TiffFiles.h"
 #include "Varnu_DetailDialog.h"
@@ -18,14 +20,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTest>
+#include <QThread>
 #include <QTreeWidget>
 
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -140,14 +150,27 @@ class ReportListTest : public testing::Test {
         }
         return texts;
     }
-    // Presses Delete, answering "Comfirm Delete?" with `answer`.
-    static void pressDelete(RP_ReportManageFrame& f, QMessageBox::StandardButton answer) {
+    static QPushButton* button(RP_ReportManageFrame& f, const char* name) {
+        return f.findChild<QPushButton*>(name);
+    }
+    // Presses Delete, answering "Comfirm Delete?" with `answer`; the files
+    // may still be in work when it returns.
+    static void confirmDelete(RP_ReportManageFrame& f, QMessageBox::StandardButton answer) {
         ModalDriver driver;
         driver.answerMessageBox(answer);
-        f.findChild<QPushButton*>("pushButton_Delete")->click();
+        button(f, "pushButton_Delete")->click();
         EXPECT_EQ(driver.pendingSteps(), 0);
         ASSERT_EQ(driver.messages().size(), 1);
         EXPECT_EQ(driver.messages().first(), "Warning|Comfirm Delete?");
+    }
+    // The delete has ended when Delete is on again.
+    static void awaitDelete(RP_ReportManageFrame& f) {
+        EXPECT_TRUE(
+            QTest::qWaitFor([&f] { return button(f, "pushButton_Delete")->isEnabled(); }, 60000));
+    }
+    static void pressDelete(RP_ReportManageFrame& f, QMessageBox::StandardButton answer) {
+        confirmDelete(f, answer);
+        awaitDelete(f);
     }
 
     static TestStation* s_station;
@@ -293,6 +316,267 @@ TEST_F(ReportListTest, DeleteAuditsOnlyWhatWasRemoved) {
     EXPECT_TRUE(QFile::exists(copyFolder(kDayA) + "013.tif"));
     EXPECT_EQ(s_control->varnuExperimentDB->loadByUuid(noFolder), nullptr);
     EXPECT_EQ(tree(frame)->topLevelItemCount(), 0);
+}
+
+QStringList g_pictureLines;
+void recordPictureLines(QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (text.startsWith("picture kept: ") || text.startsWith("remove picture failed: ") ||
+        text.startsWith("delete left unfinished: ")) {
+        g_pictureLines << text;
+    }
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Two stations share one storage path, and each numbers its pictures by
+// itself: a file there of an experiment's picture name is its copy only when
+// it holds the experiment's bytes. Station B's pictures of the same names
+// (one of another size, one of the same size differing in its last byte,
+// past the first block compared) stay, with both of B's copies; so does the
+// storage file of an experiment whose own picture is gone. The experiment's
+// own copy of several blocks still goes, and only what went is audited.
+TEST_F(ReportListTest, DeleteRemovesAStorageFileOnlyWhenItHoldsTheExperimentsPicture) {
+    const QString stationB =
+        s_station->filePath("StationB/Pictures/" + kDayA.toString("yy-MM-dd") + "/Varnu/");
+    const QString big = pictureFolder(kDayA) + "001.tif";
+    const QUuid own = addGelUv("001", kDayA, false);
+    const QUuid otherSize = addGelUv("002", kDayA.addSecs(60), false);
+    const QUuid lastByte = addGelUv("003", kDayA.addSecs(120), false);
+    const QUuid noPicture = addGelUv("004", kDayA.addSecs(180), false);
+    QDir().mkpath(pictureFolder(kDayA));
+    ASSERT_TRUE(writeGreyTiff(big, 512, 512, 8, 50));
+    const QByteArray ownBytes = bytesOf(big);
+    ASSERT_GT(ownBytes.size(), 3 * 64 * 1024);
+    ASSERT_TRUE(writeBytes(copyFolder(kDayA) + "001.tif", ownBytes));
+    ASSERT_TRUE(writeGreyTiff(pictureFolder(kDayA) + "002.tif", 16, 8, 8, 50));
+    ASSERT_TRUE(writeBytes(pictureFolder(kDayA) + "003.tif", ownBytes));
+    QByteArray changed = ownBytes;
+    changed[changed.size() - 1] = static_cast<char>(changed.back() ^ 0x01);
+    QDir().mkpath(stationB);
+    ASSERT_TRUE(writeGreyTiff(stationB + "002.tif", 32, 8, 8, 90));
+    const QMap<QString, QByteArray> stationBFiles{
+        {"002.tif", bytesOf(stationB + "002.tif")}, {"003.tif", changed}, {"004.tif", ownBytes}};
+    for (auto f = stationBFiles.cbegin(); f != stationBFiles.cend(); ++f) {
+        ASSERT_TRUE(writeBytes(stationB + f.key(), f.value()));
+        ASSERT_TRUE(writeBytes(copyFolder(kDayA) + f.key(), f.value()));
+    }
+
+    RP_ReportManageFrame frame;
+    frame.show();
+    check(frame, {own, otherSize, lastByte, noPicture});
+    g_pictureLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordPictureLines);
+    pressDelete(frame, QMessageBox::Yes);
+    qInstallMessageHandler(previous);
+
+    for (const QString& number : QStringList{"001", "002", "003", "004"}) {
+        SCOPED_TRACE(number.toStdString());
+        EXPECT_FALSE(QFile::exists(pictureFolder(kDayA) + number + ".tif"));
+    }
+    EXPECT_FALSE(QFile::exists(copyFolder(kDayA) + "001.tif"));
+    for (auto f = stationBFiles.cbegin(); f != stationBFiles.cend(); ++f) {
+        SCOPED_TRACE(f.key().toStdString());
+        EXPECT_EQ(bytesOf(copyFolder(kDayA) + f.key()), f.value());
+        EXPECT_EQ(bytesOf(stationB + f.key()), f.value());
+    }
+    // The list holds the newest experiment first, and deletes in its order.
+    EXPECT_EQ(englishAudit(), QStringList({"Delete the report: " + pictureFolder(kDayA) + "003.tif",
+                                           "Delete the report: " + pictureFolder(kDayA) + "002.tif",
+                                           "Delete the report: " + pictureFolder(kDayA) + "001.tif",
+                                           "Delete the report: " + copyFolder(kDayA) + "001.tif"}));
+    const QString other = " holds other bytes than the experiment's picture ";
+    ASSERT_EQ(g_pictureLines.size(), 3) << g_pictureLines.join('\n').toStdString();
+    EXPECT_EQ(g_pictureLines[0], "picture kept: " + copyFolder(kDayA) +
+                                     "004.tif, the experiment's picture " + pictureFolder(kDayA) +
+                                     "004.tif is not there to show that this file is its copy.");
+    for (int i = 1; i < 3; ++i) {
+        const QString number = i == 1 ? "003" : "002";
+        EXPECT_TRUE(g_pictureLines[i].startsWith("picture kept: " + copyFolder(kDayA) + number +
+                                                 ".tif, it" + other + pictureFolder(kDayA) +
+                                                 number + ".tif: "))
+            << g_pictureLines[i].toStdString();
+    }
+    for (const QUuid& id : {own, otherSize, lastByte, noPicture}) {
+        EXPECT_EQ(s_control->varnuExperimentDB->loadByUuid(id), nullptr);
+    }
+    EXPECT_EQ(tree(frame)->topLevelItemCount(), 0);
+}
+
+// A storage path that leads into the station's own picture folder names the
+// experiment's picture twice: it is removed once, audited once, and nothing
+// is kept or reported as failed.
+TEST_F(ReportListTest, DeleteWithTheStoragePathOnTheStationFolderRemovesThePictureOnce) {
+    s_station->setUserOption("storagePath", s_station->filePath("Pictures"));
+    const QUuid id = addGelUv("005", kDayA, false);
+    QDir().mkpath(pictureFolder(kDayA));
+    ASSERT_TRUE(writeGreyTiff(pictureFolder(kDayA) + "005.tif", 16, 8, 8, 50));
+    RP_ReportManageFrame frame;
+    frame.show();
+    check(frame, {id});
+    g_pictureLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordPictureLines);
+    pressDelete(frame, QMessageBox::Yes);
+    qInstallMessageHandler(previous);
+
+    EXPECT_FALSE(QFile::exists(pictureFolder(kDayA) + "005.tif"));
+    EXPECT_EQ(englishAudit(),
+              QStringList({"Delete the report: " + pictureFolder(kDayA) + "005.tif"}));
+    EXPECT_TRUE(g_pictureLines.isEmpty()) << g_pictureLines.join('\n').toStdString();
+}
+
+// A storage path on a share that answers late: each look at it holds 3 s.
+// The window goes on answering meanwhile and nothing of the storage path is
+// looked at from it; Delete and Detail are off until the delete has ended,
+// also after the page was left and shown again. The outcome is that of a
+// quick storage path: the experiment's own copy goes and is audited, station
+// B's picture of the other experiment's name stays and is not audited, both
+// records go.
+TEST_F(ReportListTest, DeleteKeepsTheWindowAnsweringWhileTheStoragePathAnswersLate) {
+    const QString stationB =
+        s_station->filePath("StationB/Pictures/" + kDayA.toString("yy-MM-dd") + "/Varnu/");
+    const QUuid own = addGelUv("001", kDayA);
+    const QUuid other = addGelUv("002", kDayA.addSecs(60), false);
+    QDir().mkpath(pictureFolder(kDayA));
+    ASSERT_TRUE(writeGreyTiff(pictureFolder(kDayA) + "002.tif", 16, 8, 8, 50));
+    QDir().mkpath(stationB);
+    ASSERT_TRUE(writeGreyTiff(stationB + "002.tif", 32, 8, 8, 90));
+    const QByteArray stationBBytes = bytesOf(stationB + "002.tif");
+    ASSERT_TRUE(writeBytes(copyFolder(kDayA) + "002.tif", stationBBytes));
+
+    std::atomic<int> looks{0};
+    std::atomic<int> looksFromGui{0};
+    std::atomic<bool> holding{false};
+    const Qt::HANDLE gui = QThread::currentThreadId();
+    ExperimentPictures::setStorageAccessHook([&](const QString&) {
+        ++looks;
+        if (QThread::currentThreadId() == gui) {
+            ++looksFromGui;
+        }
+        holding = true;
+        QThread::msleep(3000);
+        holding = false;
+    });
+    RP_ReportManageFrame frame;
+    frame.show();
+    check(frame, {own, other});
+    int ticksWhileHeld = 0;
+    QTimer tick;
+    tick.setInterval(50);
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticksWhileHeld += holding ? 1 : 0; });
+    tick.start();
+    StallMeter meter;
+    meter.start();
+    g_pictureLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordPictureLines);
+    confirmDelete(frame, QMessageBox::Yes);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return holding.load(); }, 5000));
+    EXPECT_FALSE(button(frame, "pushButton_Delete")->isEnabled());
+    EXPECT_FALSE(button(frame, "pushButton_Detail")->isEnabled());
+    frame.hide();
+    frame.show();
+    EXPECT_FALSE(button(frame, "pushButton_Delete")->isEnabled());
+    awaitDelete(frame);
+    const qint64 longestStall = meter.longestStallMs();
+    tick.stop();
+    qInstallMessageHandler(previous);
+    ExperimentPictures::setStorageAccessHook(nullptr);
+
+    EXPECT_EQ(looks, 2);
+    EXPECT_EQ(looksFromGui, 0);
+    EXPECT_GT(ticksWhileHeld, 0);
+    EXPECT_LT(longestStall, kStallBoundMs);
+    EXPECT_TRUE(button(frame, "pushButton_Detail")->isEnabled());
+    EXPECT_FALSE(QFile::exists(pictureFolder(kDayA) + "001.tif"));
+    EXPECT_FALSE(QFile::exists(copyFolder(kDayA) + "001.tif"));
+    EXPECT_FALSE(QFile::exists(pictureFolder(kDayA) + "002.tif"));
+    EXPECT_EQ(bytesOf(copyFolder(kDayA) + "002.tif"), stationBBytes);
+    EXPECT_EQ(bytesOf(stationB + "002.tif"), stationBBytes);
+    EXPECT_EQ(englishAudit(), QStringList({"Delete the report: " + pictureFolder(kDayA) + "002.tif",
+                                           "Delete the report: " + pictureFolder(kDayA) + "001.tif",
+                                           "Delete the report: " + copyFolder(kDayA) + "001.tif"}));
+    ASSERT_EQ(g_pictureLines.size(), 1) << g_pictureLines.join('\n').toStdString();
+    EXPECT_TRUE(g_pictureLines[0].startsWith("picture kept: " + copyFolder(kDayA) + "002.tif, it "))
+        << g_pictureLines[0].toStdString();
+    EXPECT_EQ(s_control->varnuExperimentDB->loadByUuid(own), nullptr);
+    EXPECT_EQ(s_control->varnuExperimentDB->loadByUuid(other), nullptr);
+    EXPECT_EQ(tree(frame)->topLevelItemCount(), 0);
+}
+
+// The page ends (the program closes) while the storage path holds the first
+// of two experiments 2 s: that experiment's files go, are audited and its
+// record goes; the second one is not begun and keeps its files and record.
+TEST_F(ReportListTest, APageEndedDuringADeleteAuditsWhatWentAndBeginsNoMore) {
+    const QUuid first = addGelUv("011", kDayA.addSecs(60));  // newest, deleted first
+    const QUuid second = addGelUv("012", kDayA);
+    std::atomic<int> looks{0};
+    ExperimentPictures::setStorageAccessHook([&](const QString&) {
+        ++looks;
+        QThread::msleep(2000);
+    });
+    auto frame = std::make_unique<RP_ReportManageFrame>();
+    frame->show();
+    check(*frame, {first, second});
+    confirmDelete(*frame, QMessageBox::Yes);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return looks.load() == 1; }, 5000));
+    frame.reset();
+    ExperimentPictures::setStorageAccessHook(nullptr);
+
+    EXPECT_EQ(looks, 1);
+    EXPECT_FALSE(QFile::exists(pictureFolder(kDayA) + "011.tif"));
+    EXPECT_FALSE(QFile::exists(copyFolder(kDayA) + "011.tif"));
+    EXPECT_EQ(englishAudit(), QStringList({"Delete the report: " + pictureFolder(kDayA) + "011.tif",
+                                           "Delete the report: " + copyFolder(kDayA) + "011.tif"}));
+    EXPECT_EQ(s_control->varnuExperimentDB->loadByUuid(first), nullptr);
+    EXPECT_TRUE(QFile::exists(pictureFolder(kDayA) + "012.tif"));
+    EXPECT_TRUE(QFile::exists(copyFolder(kDayA) + "012.tif"));
+    EXPECT_NE(s_control->varnuExperimentDB->loadByUuid(second), nullptr);
+}
+
+// A storage path that does not answer at all when the page ends: the end
+// waits a bounded time, the log names the experiment left in work, its
+// record stays, and the thread goes once the share answers again. What it
+// removed then is not audited: the page that would audit it has gone.
+TEST_F(ReportListTest, APageEndedDuringADeleteOnAShareThatDoesNotAnswerWaitsABoundedTime) {
+    const QUuid id = addGelUv("021", kDayA);
+    std::atomic<bool> entered{false};
+    std::atomic<bool> answer{false};
+    ExperimentPictures::setStorageAccessHook([&](const QString&) {
+        entered = true;
+        for (int i = 0; i < 6000 && !answer; ++i) {
+            QThread::msleep(10);
+        }
+    });
+    auto frame = std::make_unique<RP_ReportManageFrame>();
+    frame->show();
+    check(*frame, {id});
+    confirmDelete(*frame, QMessageBox::Yes);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 5000));
+    const QPointer<QThread> worker = frame->findChild<QThread*>();
+    ASSERT_FALSE(worker.isNull());
+    g_pictureLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordPictureLines);
+    frame.reset();
+    qInstallMessageHandler(previous);
+
+    ASSERT_EQ(g_pictureLines.size(), 1) << g_pictureLines.join('\n').toStdString();
+    EXPECT_EQ(g_pictureLines[0],
+              "delete left unfinished: the picture folders did not answer within 5000 ms; the "
+              "records of Varnu021 stay, a picture still removed is not audited.");
+    EXPECT_FALSE(worker.isNull());
+    answer = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return worker.isNull(); }, 30000));
+    ExperimentPictures::setStorageAccessHook(nullptr);
+    EXPECT_NE(s_control->varnuExperimentDB->loadByUuid(id), nullptr);
+    EXPECT_EQ(auditRows(), 0);
 }
 
 TEST_F(ReportListTest, RefusalsChangeNothing) {
