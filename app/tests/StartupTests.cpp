@@ -1,5 +1,6 @@
 // The ways the real program ends at start-up, run as a separate process.
 
+#include "DeadShare.h"
 #include "FileFaults.h"
 #include "ProgramRun.h"
 #include "TestStation.h"
@@ -695,6 +696,8 @@ TEST(Startup, LeftoversOfCutReportAndPictureWritesAreRemoved) {
         RunningProgram running(kProgram, {}, programEnvironment(station, uniqueInstance()));
         ASSERT_TRUE(running.started());
         ASSERT_TRUE(waitForLog(station, "initDevice.", 20000));
+        // The storage path's leftovers go while the start goes on.
+        EXPECT_TRUE(waitForLog(station, "Varnu0001.tif.saving-Qq0000", 20000));
     }
     for (const QString& name : leftovers) {
         EXPECT_FALSE(QFileInfo::exists(station.filePath(name))) << name.toStdString();
@@ -702,6 +705,52 @@ TEST(Startup, LeftoversOfCutReportAndPictureWritesAreRemoved) {
     }
     for (const QString& name : kept) {
         EXPECT_TRUE(QFileInfo::exists(station.filePath(name))) << name.toStdString();
+    }
+}
+
+// A storage path on a share whose server is gone delays no step of the start:
+// the program reaches its devices while the storage path's removal waits, and
+// what a cut write left in the station's picture folders is gone before that.
+TEST(Startup, AStoragePathThatNeverAnswersHoldsUpNothing) {
+    TestStation station("dead-storage");
+    station.writeMachineIni("320");
+    station.setUserOption("AlreadyRun", true);
+    station.setUserOption("comNum", "COM99");  // waits in the serial box
+    DeadShare share(station.path() + QStringLiteral("-share"));
+    if (!share.mounted()) {
+        GTEST_SKIP() << "no share can be mounted here: " << share.problem().toStdString();
+    }
+    station.setUserOption("storagePath", station.path() + QStringLiteral("-share/UserImages"));
+    const QString leftover = station.filePath("Pictures/26-12-11/Varnu/001.tif.saving-x9Y8z7");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(leftover).absolutePath()));
+    QFile file(leftover);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+    // The last run's journal names a temporary file in the station folder
+    // (where no other removal looks) and one on the share.
+    const QString noted = station.filePath("exports/gel.tif.saving-AbC123");
+    ASSERT_TRUE(QDir().mkpath(station.filePath("exports")));
+    ASSERT_TRUE(QFile(noted).open(QIODevice::WriteOnly));
+    QFile journal(station.filePath("temporaryFiles.journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write("+" + QFile::encodeName(noted) + '\0');
+    journal.write("+" + QFile::encodeName(station.path()) +
+                  "-share/UserImages/x.tif.saving-Zz9999" + '\0');
+    journal.close();
+    {
+        RunningProgram running(kProgram, {}, programEnvironment(station, uniqueInstance()));
+        ASSERT_TRUE(running.started());
+        EXPECT_TRUE(waitForLog(station, "initDevice.", 20000));
+    }
+    share.cut();
+    const QString log = station.todaysLog();
+    for (const QString& path : {leftover, noted}) {
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+        const int removed = log.indexOf(QStringLiteral("Removed ") + path);
+        EXPECT_GE(removed, 0) << log.toStdString();
+        EXPECT_LT(removed, log.indexOf("initDevice.")) << log.toStdString();
     }
 }
 
@@ -739,6 +788,8 @@ TEST(Startup, TemporaryFilesOfKilledWritesAnywhereAreRemoved) {
         RunningProgram running(kProgram, {}, env);
         ASSERT_TRUE(running.started());
         ASSERT_TRUE(waitForLog(station, "initDevice.", 20000));
+        // A folder outside the station's is cleaned while the start goes on.
+        EXPECT_TRUE(waitForLog(station, exportLeft.first(), 20000));
     }
     EXPECT_EQ(QDir(userFolder).entryList(QDir::Files), QStringList());
     EXPECT_FALSE(QFileInfo::exists(lock + ".rmlock"));

@@ -75,9 +75,14 @@ TEST(TemporaryFileJournal, IsReadOnlyUpToItsBound) {
         }
         ASSERT_TRUE(writeFile(path, records));
 
-        const QStringList removed = TemporaryFileJournal::removeLeftovers(path);
+        const std::vector<std::string> noted = TemporaryFileJournal::notedLeftovers(path);
+        const std::string temporaryName = QFile::encodeName(temporary).toStdString();
+        EXPECT_EQ(noted,
+                  tooLong ? std::vector<std::string>() : std::vector<std::string>{temporaryName});
+        for (const std::string& leftover : noted) {
+            EXPECT_TRUE(TemporaryFileJournal::removeLeftover(leftover));
+        }
         EXPECT_EQ(QFileInfo::exists(temporary), tooLong);
-        EXPECT_EQ(removed, tooLong ? QStringList() : QStringList{temporary});
         const QStringList aside =
             QDir(station.path()).entryList({QStringLiteral("temporaryFiles.journal.set-aside-*")});
         EXPECT_EQ(aside.size(), tooLong ? 1 : 0);

@@ -161,7 +161,7 @@ QString TemporaryFileJournal::stationJournalPath() {
     return stationFilePath(QStringLiteral("temporaryFiles.journal"));
 }
 
-QStringList TemporaryFileJournal::removeLeftovers(const QString& journalPath) {
+std::vector<std::string> TemporaryFileJournal::notedLeftovers(const QString& journalPath) {
     const std::string journalFile = QFile::encodeName(journalPath).toStdString();
     QByteArray records;
     const QString problem = readJournal(journalFile, &records);
@@ -169,15 +169,14 @@ QStringList TemporaryFileJournal::removeLeftovers(const QString& journalPath) {
         setAside(journalFile, problem);
         return {};
     }
-    QStringList removed;
-    for (const std::string& path : openTemporaries(records)) {
-        struct stat info {};
-        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            plat::IsWholeFileTemporaryName(baseName(path)) && unlink(path.c_str()) == 0) {
-            removed.append(QFile::decodeName(path.c_str()));
-        }
-    }
-    return removed;
+    const std::set<std::string> open = openTemporaries(records);
+    return {open.begin(), open.end()};
+}
+
+bool TemporaryFileJournal::removeLeftover(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           plat::IsWholeFileTemporaryName(baseName(path)) && unlink(path.c_str()) == 0;
 }
 
 void TemporaryFileJournal::temporaryNamed(const std::string& path) {
@@ -250,13 +249,21 @@ void TemporaryFileJournal::empty() {
     close(fd);
 }
 
-void startTemporaryFileJournal() {
+std::vector<std::string> startTemporaryFileJournal() {
     const QString journalPath = TemporaryFileJournal::stationJournalPath();
-    for (const QString& removed : TemporaryFileJournal::removeLeftovers(journalPath)) {
-        qDebug().noquote() << QStringLiteral(
-                                  "Removed %1, left by a write that ended before it was done.")
-                                  .arg(QDir::toNativeSeparators(removed));
+    const std::string station =
+        QFile::encodeName(stationDirPath() + QLatin1Char('/')).toStdString();
+    std::vector<std::string> elsewhere;
+    for (const std::string& path : TemporaryFileJournal::notedLeftovers(journalPath)) {
+        if (path.compare(0, station.size(), station) != 0) {
+            elsewhere.push_back(path);
+        } else if (TemporaryFileJournal::removeLeftover(path)) {
+            qDebug().noquote()
+                << QStringLiteral("Removed %1, left by a write that ended before it was done.")
+                       .arg(QDir::toNativeSeparators(QFile::decodeName(path.c_str())));
+        }
     }
     static TemporaryFileJournal journal(journalPath);
     plat::SetWholeFileTemporaryObserver(&journal);
+    return elsewhere;
 }

@@ -8,11 +8,11 @@
 #include "platform/FileSystem.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 class TemporaryFileJournal final : public plat::WholeFileTemporaryObserver {
   public:
@@ -29,14 +29,15 @@ class TemporaryFileJournal final : public plat::WholeFileTemporaryObserver {
     // The journal of the station: stationDirPath() + "/temporaryFiles.journal".
     static QString stationJournalPath();
 
-    // Removes the temporary files that the journal `journalPath` notes as not
-    // yet gone and that are still there (regular files with a temporary
-    // file's name; nothing else is touched). The paths removed. A journal
-    // that is not a regular file with one name (a link, a second name of
-    // another file, a pipe, a device) or is far longer than any journal is
-    // read no further: it is renamed aside, which the log tells, and nothing
-    // is removed.
-    static QStringList removeLeftovers(const QString& journalPath);
+    // The temporary files that the journal `journalPath` notes as not yet
+    // gone, none of them looked at yet. A journal that is not a regular file
+    // with one name (a link, a second name of another file, a pipe, a device)
+    // or is far longer than any journal is read no further: it is renamed
+    // aside, which the log tells, and names nothing.
+    static std::vector<std::string> notedLeftovers(const QString& journalPath);
+    // Removes `path` when it is a regular file with a temporary file's name
+    // (nothing else is touched); true when removed.
+    static bool removeLeftover(const std::string& path);
 
     // The record is on the disk before the file is made.
     void temporaryNamed(const std::string& path) override;
@@ -52,6 +53,9 @@ class TemporaryFileJournal final : public plat::WholeFileTemporaryObserver {
 };
 
 // For the start of the program, before its first write: removes what the
-// journal of the last run notes (logging each removal), then notes this
-// run's temporary files in it until the program ends.
-void startTemporaryFileJournal();
+// journal of the last run notes inside the station folder (logging each
+// removal), then notes this run's temporary files in it until the program
+// ends. Returns the noted temporary files outside the station folder, not
+// looked at: they may lie on a share that does not answer (removeLeftover
+// removes one).
+std::vector<std::string> startTemporaryFileJournal();

@@ -21,6 +21,7 @@
 #include "startup/LogHandler.h"
 #include "startup/SingleInstance.h"
 #include "startup/StationLock.h"
+#include "startup/StorageLeftovers.h"
 #include "startup/TemporaryFileJournal.h"
 #include "style/StyleSheet.h"
 
@@ -34,37 +35,34 @@
 
 namespace {
 
-// A write into the storage path younger than this may be another station's
-// that is still running (stations may share the folder).
-constexpr int64_t kSharedLeftoverAgeSeconds = 10 * 60;
-
 // What writes of whole files (reports, captured and exported pictures) left
-// when the program ended in them, on a file system without unnamed temporary
-// files: the reports folder, the station's picture folders and the storage
-// path's day and experiment folders (where captures and exports go).
-void removeWholeFileWriteLeftovers() {
-    UserOpts options;
-    options.loadUserOpt(UserOpt_storagePath);
-    const QString storage = options.storagePath.isEmpty()
-                                ? defaultStoragePath(fixedDriveRoots(), desktopLocation())
-                                : options.storagePath;
+// in the station folder when the program ended in them, on a file system
+// without unnamed temporary files: the reports folder and the station's
+// picture folders. The storage path's day and experiment folders are left to
+// StorageLeftoverRemoval.
+void removeStationWriteLeftovers() {
     struct Folder {
         QString path;
         int depth;
-        int64_t minimumAgeSeconds;
     };
-    const Folder folders[] = {{reportsFolderPath(), 0, 0},
-                              {stationFilePath(QStringLiteral("Pictures")), 2, 0},
-                              {storage, 2, kSharedLeftoverAgeSeconds}};
+    const Folder folders[] = {{reportsFolderPath(), 0},
+                              {stationFilePath(QStringLiteral("Pictures")), 2}};
     for (const Folder& folder : folders) {
-        for (const std::string& removed :
-             plat::RemoveWholeFileLeftovers(QFile::encodeName(folder.path).toStdString(),
-                                            folder.depth, folder.minimumAgeSeconds)) {
+        for (const std::string& removed : plat::RemoveWholeFileLeftovers(
+                 QFile::encodeName(folder.path).toStdString(), folder.depth)) {
             qDebug().noquote()
                 << QStringLiteral("Removed %1, left by a write that ended before it was done.")
                        .arg(QDir::toNativeSeparators(QFile::decodeName(removed.c_str())));
         }
     }
+}
+
+// The storage path of the settings, without touching it.
+QString storagePath() {
+    UserOpts options;
+    options.loadUserOpt(UserOpt_storagePath);
+    return options.storagePath.isEmpty() ? defaultStoragePath(fixedDriveRoots(), desktopLocation())
+                                         : options.storagePath;
 }
 
 // Runs the login dialog modally; true when a user logged in.
@@ -123,8 +121,11 @@ int main(int argc, char* argv[]) {
          {CamOpts::filePath(), UserOpts::filePath(), RememberedLogins::filePath()}) {
         removeIniWriteLeftovers(file);
     }
-    removeWholeFileWriteLeftovers();
-    startTemporaryFileJournal();
+    removeStationWriteLeftovers();
+    // The storage path may be a share that answers slowly or not at all: what
+    // is left there goes while the start goes on, and the program's end waits
+    // for it a short while only.
+    const StorageLeftoverRemoval storageLeftovers(storagePath(), startTemporaryFileJournal());
 
     installDamagedStoreBox();
     installReportWordProcessor(showWithDesktop);
