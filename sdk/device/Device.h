@@ -343,6 +343,12 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
                           int nAmRow, uint16_t& usMultiFrameNum);
     // 16-bit pixel data: the FPGA can send it and its working mode asks for it.
     bool Data16BitsOn() const;
+    // Whether the byte sizes of both records are those of the sample depth
+    // the camera is set to; SizeFrameRecordsToDepth makes them so (the
+    // caller holds the raw-post lock, or no other thread of the device
+    // runs).
+    bool FrameRecordsFollowDepth() const;
+    void SizeFrameRecordsToDepth();
 
     // Output format of the frames handed out: raw bytes or colour.
     // ApplyOutputFormat sets the bit count and image size of the bitmap
