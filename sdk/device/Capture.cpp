@@ -355,7 +355,8 @@ int CDevice::CatchFrame(uint8_t* pBuffer, uint32_t nBytes, FrameRead read, int* 
 }
 
 int CDevice::EmptyFrameBuffer() {
-    const bool bSoftwareTrigger = IsSoftwareTriggerWorkingMode(m_Fpga.WorkingMode());
+    const bool bSoftwareTrigger =
+        IsSoftwareTriggerWorkingMode(m_Fpga.CameraValue(FPGAREG_WORKING_MODE));
     if (!m_Capability.Has(FpgaCap::bmEmptyFrameBuffer) || bSoftwareTrigger) {
         return RET_NOTSUPPORT;
     }

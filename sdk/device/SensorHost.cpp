@@ -13,7 +13,9 @@ int CDevice::FpgaSetBits(int nRegister, uint16_t wSet, uint16_t wClear) {
 }
 
 uint16_t CDevice::FpgaShadow(int nRegister) const {
-    return m_Fpga.Shadow(nRegister);
+    // The sensor follows the FPGA as the camera has it (a line sensor's
+    // calibration holds it in free run).
+    return m_Fpga.CameraValue(nRegister);
 }
 
 void CDevice::SettleSensor(uint32_t nMs) {

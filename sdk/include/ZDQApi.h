@@ -1154,7 +1154,13 @@ ZDQ_API int ZDQ_HCCMMatrixUpload(int nIndex, float* pfMatrix);
  * segment, 0-255 each (a gain outside 0-255 as a 16-bit value sets gain 255,
  * a level above 255 as a 16-bit value sets 255); RET_NOTSUPPORT for another
  * camera or a segment beyond the count. ZDQ_AWAIBA_AutoBlackLevel calibrates
- * one segment's black level from dark frames. The split switch (non-zero: on) puts each
+ * one segment's black level from dark frames, which the camera sends in the
+ * calibration's own settings (eight frames a transfer, 8-bit samples, free
+ * run) while it runs. A window set or a switch of the trigger mode or
+ * sample depth made meanwhile returns without waiting for it and the
+ * getters report it at once; the camera sends the frames it sets from the
+ * calibration's end on, which is when frame reads (captures, whose start
+ * does not wait either, and the preview) go on. The split switch (non-zero: on) puts each
  * row's interleaved segments side by side in the frames handed out. */
 ZDQ_API int ZDQ_AWAIBA_IsUsed(int nIndex, unsigned char* pbUsed);
 ZDQ_API int ZDQ_AWAIBA_GetSegmentNum(int nIndex, int* pnSegments);
