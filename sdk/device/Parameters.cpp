@@ -390,13 +390,18 @@ void CDevice::SizeFrameRecordsToDepth() {
 }
 
 int CDevice::SetData16Bits(bool bOn) {
-    return ControlledChange([&] {
+    // Refused, or the camera as asked with the records agreeing with it
+    // (else they are sized below, the preview restarting on them): nothing
+    // changes.
+    const auto unchanged = [&] {
+        return !m_Capability.Has(FpgaCap::bm16BitsTransfer) ||
+               (bOn == Data16BitsOn() && FrameRecordsFollowDepth());
+    };
+    return ControlledChange(unchanged, [&] {
         if (!m_Capability.Has(FpgaCap::bm16BitsTransfer)) {
             return RET_NOTSUPPORT;
         }
-        // The camera as asked: nothing to do once the records agree with it
-        // (else they are sized below, the preview restarting on them).
-        if (bOn == Data16BitsOn() && FrameRecordsFollowDepth()) {
+        if (unchanged()) {
             return RET_SUCCESS;
         }
         if (Acquiring3D()) {

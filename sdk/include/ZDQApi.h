@@ -33,10 +33,13 @@
  * wait for the captures that read to end, without holding up the calls
  * behind them: at most two read time-outs plus 1 s, counting the time-out
  * of the read then pending as it began (a time-out lowered meanwhile does
- * not shorten the wait). A capture or stream read never returns 1 with a
- * frame of another window or sample depth than the one it began with: a
- * capture still reading when that wait runs out (the change then goes on)
- * returns RET_BADFRAME in place of any frame it receives.
+ * not shorten the wait). Such a call that finds nothing to change (the
+ * trigger mode or method set already, a preview stop without a preview,
+ * the 16-bit switch as the camera is) returns without waiting. A capture or
+ * stream read never returns 1 with a frame of another window or sample
+ * depth than the one it began with: a capture still reading when that wait
+ * runs out and the call then changes the frames returns RET_BADFRAME in
+ * place of any frame it receives; it is given for nothing else.
  * Dark and flat-field frame making and ZDQ_CaptureRgbDataToClipboard keep
  * their turn to the end. A stop while another stop runs waits for it and
  * then returns 1.
