@@ -234,6 +234,8 @@ class HeldFramesTest : public LineSensorTest {
         CDevice& device = OpenLine(kDR2KOneSegment, kDarkBase, 3, false);
         device.Capability().Set(FpgaCap::bmTriggerModeExternal, 1);
         device.Capability().Set(FpgaCap::bm16BitsTransfer, 1);
+        // Far beyond the waits of the test: a frame read ends with its frame.
+        EXPECT_EQ(ZDQ_CaptureSetTimeOut(0, 60000), RET_SUCCESS);
         EXPECT_EQ(mlsim_fpga_write(0, kStartEndMode, kStartedByASignal), 1);
         return device;
     }
@@ -323,9 +325,9 @@ TEST_F(HeldFramesTest, ChangesMadeDuringACalibrationHoldAfterIt) {
         c.before();
         std::future<int> calibration = CalibrationAwaitingAFrame();
         std::future<int> change = std::async(std::launch::async, c.change);
-        const bool bReturned =
-            change.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
-        EXPECT_TRUE(bReturned) << "the change waited for the calibration";
+        EXPECT_TRUE(WaitFor([&] {
+            return change.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        })) << "the change waited for the calibration";
         SignalUntilEnded({&calibration, &change});
         EXPECT_EQ(change.get(), RET_SUCCESS);
         EXPECT_EQ(calibration.get(), RET_SUCCESS);

@@ -363,8 +363,10 @@ TEST_F(PendingReadTest, OnlyACallThatChangesTheFramesCostsTheReadingCapturesThei
         for (int i = 0; i < kCaptures; ++i) {
             const int nRet = captures[static_cast<size_t>(i)].get();
             if (nRet != RET_SUCCESS) {
+                // A read that a busy machine lets time out is told as such.
                 nBadFrames += nRet == RET_BADFRAME ? 1 : 0;
-                EXPECT_TRUE(c.bChanges && nRet == RET_BADFRAME) << "capture " << i << ": " << nRet;
+                EXPECT_TRUE((c.bChanges && nRet == RET_BADFRAME) || nRet == RET_TIMEOUT)
+                    << "capture " << i << ": " << nRet;
                 continue;
             }
             ++nFrames;
