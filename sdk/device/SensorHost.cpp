@@ -13,8 +13,6 @@ int CDevice::FpgaSetBits(int nRegister, uint16_t wSet, uint16_t wClear) {
 }
 
 uint16_t CDevice::FpgaShadow(int nRegister) const {
-    // The sensor follows the FPGA as the camera has it (a line sensor's
-    // calibration holds it in free run).
     return m_Fpga.CameraValue(nRegister);
 }
 
