@@ -308,8 +308,8 @@ TEST_F(PendingReadTest, ACaptureStillReadingWhenAChangeGoesAheadHandsOutNoFrame)
 // Calls of the change list beside captures that read longer than a change
 // waits for them (two read time-outs and a second): captures queued behind
 // one another, each taking the frame of a trigger sent every 100 ms. A call
-// that finds nothing to change (the mode set already, a stop without a
-// preview, the 16-bit switch as asked) costs no capture its frame: every
+// that finds nothing to change (the mode or method set already, a stop
+// without a preview, the 16-bit switch as asked) costs no capture its frame: every
 // capture gives the 8-bit frame of its window. A call that changes the
 // frames (a larger capture window) still goes ahead of the captures still
 // reading when its wait runs out, and they hand out no frame.
@@ -323,6 +323,7 @@ TEST_F(PendingReadTest, OnlyACallThatChangesTheFramesCostsTheReadingCapturesThei
         bool bChanges;
     } kCalls[] = {
         {"TriggerModeSet to the mode set", [] { return ZDQ_TriggerModeSet(0, 1); }, false},
+        {"TriggerMethodSet to the method set", [] { return ZDQ_TriggerMethodSet(0, 0); }, false},
         {"serial preview stop without a preview",
          [] { return ZDQ_PreviewStartEx(0, false, false); }, false},
         {"parallel preview stop without a preview",
@@ -336,6 +337,7 @@ TEST_F(PendingReadTest, OnlyACallThatChangesTheFramesCostsTheReadingCapturesThei
         SCOPED_TRACE(c.pszName);
         CDevice& device = OpenTriggeredCamera(kTimeOutMs);
         device.Capability().Set(FpgaCap::bm16BitsTransfer, 1);
+        device.Capability().Set(FpgaCap::bmTriggerMethodNegedge, 1);
         std::vector<std::vector<uint8_t>> buffers(kCaptures, RoomyCaptureBuffer());
         const uint32_t nReadsBefore = FrameReadsJournalled();
         std::vector<std::future<int>> captures;
