@@ -169,25 +169,35 @@ void WaitWithoutTurn(std::unique_lock<CTurnLock>& control, std::unique_lock<std:
 }
 }  // namespace
 
-void CDevice::TakeTurnAfterReads(std::unique_lock<CTurnLock>& control) {
+void CDevice::TakeTurnAfterReads(std::unique_lock<CTurnLock>& control,
+                                 const std::function<bool()>& unchanged) {
     const bool bNested = m_ControlLock.HeldByThisThread();
     control.lock();
+    // Asked with the turn held, without the gate (it reads the device's
+    // state under the locks of its own).
+    const auto changesNothing = [&unchanged] { return unchanged && unchanged(); };
+    if (bNested || changesNothing()) {
+        return;
+    }
     std::unique_lock<std::mutex> gate(m_CaptureGateMutex);
-    if (bNested || m_nCapturesReading == 0) {
+    if (m_nCapturesReading == 0) {
         return;
     }
     ++m_nChangesWaiting;
     WaitWithoutTurn(control, gate, m_CaptureGateChanged, ReadWaitBoundMs(),
                     [this] { return m_nCapturesReading == 0; });
     --m_nChangesWaiting;
-    if (m_nCapturesReading > 0) {
-        // The bound ran out with captures still reading: the frames they
-        // get may be of the layout this change makes, so none of them is
-        // handed out (CatchForCapture).
-        ++m_nFrameLayout;
-    }
+    // The captures that read change in the turn only, which is held again.
+    const bool bStillReading = m_nCapturesReading > 0;
     gate.unlock();
     m_CaptureGateChanged.notify_all();
+    if (bStillReading && !changesNothing()) {
+        // The bound ran out with captures still reading, and this call
+        // changes the frames (asked again: a call that went ahead meanwhile
+        // may have made its change): the frames they get may be of the
+        // layout it makes, so none of them is handed out (CatchForCapture).
+        ++m_nFrameLayout;
+    }
 }
 
 void CDevice::TakeTurnForCapture(std::unique_lock<CTurnLock>& control) {
@@ -399,7 +409,8 @@ int CDevice::CatchFrame(uint8_t* pBuffer, uint32_t nBytes, FrameRead read, int* 
 }
 
 int CDevice::EmptyFrameBuffer() {
-    const bool bSoftwareTrigger = IsSoftwareTriggerWorkingMode(m_Fpga.WorkingMode());
+    const bool bSoftwareTrigger =
+        IsSoftwareTriggerWorkingMode(m_Fpga.CameraValue(FPGAREG_WORKING_MODE));
     if (!m_Capability.Has(FpgaCap::bmEmptyFrameBuffer) || bSoftwareTrigger) {
         return RET_NOTSUPPORT;
     }

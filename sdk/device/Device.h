@@ -37,7 +37,10 @@
 //                meanwhile, at most two read time-outs and a second (the
 //                pending read's time-out as it began, or the capture
 //                time-out when that is longer); captures still reading when
-//                the wait runs out hand out no frame (m_nFrameLayout). A
+//                the wait runs out hand out no frame (m_nFrameLayout). Such
+//                a call that finds in its turn it would change nothing (the
+//                mode set already, a stop without a preview) neither waits
+//                nor costs the captures their frames. A
 //                capture that would set up while such a call waits lets it
 //                go first (ControlledChange). A pause (the caller's or a
 //                capture's) waits in its turn for the preview's catching
@@ -343,6 +346,12 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
                           int nAmRow, uint16_t& usMultiFrameNum);
     // 16-bit pixel data: the FPGA can send it and its working mode asks for it.
     bool Data16BitsOn() const;
+    // Whether the byte sizes of both records are those of the sample depth
+    // the camera is set to; SizeFrameRecordsToDepth makes them so (the
+    // caller holds the raw-post lock, or no other thread of the device
+    // runs).
+    bool FrameRecordsFollowDepth() const;
+    void SizeFrameRecordsToDepth();
 
     // Output format of the frames handed out: raw bytes or colour.
     // ApplyOutputFormat sets the bit count and image size of the bitmap
@@ -713,24 +722,33 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     // captures that read have read. It waits for them without holding its
     // turn, at most two capture time-outs and a second (then it runs
     // anyway), and captures that would set up meanwhile wait for it.
+    // unchanged, asked in the turn, tells that the call would change nothing
+    // (the operation then returns as it finds): such a call neither waits
+    // for the captures nor costs them their frames.
     template <typename Operation>
-    int ControlledChange(Operation&& operation) {
+    int ControlledChange(const std::function<bool()>& unchanged, Operation&& operation) {
         if (OnPreviewThread()) {
             return RET_STREAMNOTSTOP;
         }
         std::unique_lock<CTurnLock> control(m_ControlLock, std::defer_lock);
-        TakeTurnAfterReads(control);
+        TakeTurnAfterReads(control, unchanged);
         return operation();
+    }
+    template <typename Operation>
+    int ControlledChange(Operation&& operation) {
+        return ControlledChange(std::function<bool()>(), std::forward<Operation>(operation));
     }
     template <typename Operation>
     int ControlledChangeOnCamera(Operation&& operation) {
         return ControlledChange([&] { return m_bClosedByOwner ? RET_DEVICECLOSED : operation(); });
     }
     // Takes the turn into control: for a change, once no capture reads (or
-    // the wait ended); for a capture's set-up, once no change waits for
-    // reads to end (or the wait ended). A thread that holds the turn already
-    // takes it at once: its outer call waited.
-    void TakeTurnAfterReads(std::unique_lock<CTurnLock>& control);
+    // the wait ended; at once when unchanged tells it changes nothing); for a
+    // capture's set-up, once no change waits for reads to end (or the wait
+    // ended). A thread that holds the turn already takes it at once: its
+    // outer call waited.
+    void TakeTurnAfterReads(std::unique_lock<CTurnLock>& control,
+                            const std::function<bool()>& unchanged);
     void TakeTurnForCapture(std::unique_lock<CTurnLock>& control);
     // Two capture time-outs and a second: how long a pause waits for the
     // preview's read, a change for the captures' reads.
@@ -1004,8 +1022,7 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     int m_nChangesWaiting = 0;
     // Counts the changes of the frames that went ahead of captures still
     // reading (their wait ran out): a capture set up before such a change
-    // hands out no frame (under the gate mutex and the turn; read by any
-    // thread).
+    // hands out no frame (changed in the turn; read by any thread).
     std::atomic<uint32_t> m_nFrameLayout{0};
     // Recoveries that frame reads have run (counted under the read lock,
     // read by any thread).

@@ -93,6 +93,25 @@ uint16_t CFpgaRegisters::Shadow(int nRegister) const {
     return *pShadow;
 }
 
+const CFpgaRegisters::Hold* CFpgaRegisters::HoldOf(int nRegister) const {
+    for (const Hold& hold : m_Holds) {
+        if (hold.nRegister == nRegister) {
+            return &hold;
+        }
+    }
+    return nullptr;
+}
+
+uint16_t CFpgaRegisters::CameraValue(int nRegister) const {
+    const uint16_t* pShadow = ShadowOf(nRegister);
+    if (pShadow == nullptr) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(m_ShadowMutex);
+    const Hold* pHold = HoldOf(nRegister);
+    return pHold != nullptr ? pHold->Over(*pShadow) : *pShadow;
+}
+
 void CFpgaRegisters::StoreShadowLocked(uint16_t& wShadow, uint16_t wValue) {
     std::lock_guard<std::mutex> lock(m_ShadowMutex);
     wShadow = wValue;
@@ -321,16 +340,70 @@ int CFpgaRegisters::Fpga_PulseRelateRegBits(int nRegister, uint16_t wPulse) {
     return bWritten ? AfterRelateWrite(nRegister, nullptr) : nRet;
 }
 
+int CFpgaRegisters::Fpga_HoldRelateRegBits(int nRegister, uint16_t wMask, uint16_t wBits) {
+    const uint16_t* pShadow = ShadowOf(nRegister);
+    if (pShadow == nullptr) {
+        return RET_PARAMERROR;
+    }
+    const Hold hold{nRegister, wMask, wBits};
+    bool bSent = false;
+    {
+        std::lock_guard<std::mutex> write(m_WriteMutex);
+        if (HoldOf(nRegister) != nullptr) {
+            return RET_ILLEGALOPERATION;
+        }
+        bSent = hold.Over(*pShadow) != *pShadow;
+        if (bSent) {
+            const int nRet = Fpga_WrReg(nRegister, hold.Over(*pShadow));
+            if (nRet != RET_SUCCESS) {
+                return nRet;
+            }
+        }
+        std::lock_guard<std::mutex> lock(m_ShadowMutex);
+        m_Holds.push_back(hold);
+    }
+    return bSent ? AfterRelateWrite(nRegister, nullptr) : RET_SUCCESS;
+}
+
+int CFpgaRegisters::Fpga_ReleaseRelateReg(int nRegister) {
+    int nRet = RET_SUCCESS;
+    {
+        std::lock_guard<std::mutex> write(m_WriteMutex);
+        const Hold* pHold = HoldOf(nRegister);
+        if (pHold == nullptr) {
+            return RET_SUCCESS;
+        }
+        const uint16_t wShadow = *ShadowOf(nRegister);
+        const bool bSend = pHold->Over(wShadow) != wShadow;
+        {
+            std::lock_guard<std::mutex> lock(m_ShadowMutex);
+            m_Holds.erase(m_Holds.begin() + (pHold - m_Holds.data()));
+        }
+        if (!bSend) {
+            return RET_SUCCESS;
+        }
+        // A failed write leaves the camera as the hold had it; the shadow
+        // keeps what the calls set, which a recovery's write-back sends.
+        nRet = Fpga_WrReg(nRegister, wShadow);
+    }
+    return nRet == RET_SUCCESS ? AfterRelateWrite(nRegister, nullptr) : nRet;
+}
+
 int CFpgaRegisters::WriteRelateLocked(int nRegister, uint16_t wValue, bool& bWritten) {
     uint16_t* pShadow = ShadowOf(nRegister);
     if (pShadow != nullptr && *pShadow == wValue) {
         return RET_SUCCESS;
     }
-    const int nRet = Fpga_WrReg(nRegister, wValue);
+    // A held register: the camera gets the value with the held bits, and
+    // only when that changes what it has.
+    const Hold* pHold = HoldOf(nRegister);
+    const uint16_t wSend = pHold != nullptr ? pHold->Over(wValue) : wValue;
+    const bool bSend = pHold == nullptr || pShadow == nullptr || wSend != pHold->Over(*pShadow);
+    const int nRet = bSend ? Fpga_WrReg(nRegister, wSend) : RET_SUCCESS;
     if (nRet != RET_SUCCESS) {
         return nRet;
     }
-    bWritten = true;
+    bWritten = bSend;
     // Bit 8 of the working mode is a one-shot command, never remembered. A
     // shadow that keeps its value is not written: the command alone (the
     // frame buffer emptied) leaves the shadow to the mode writers' reads.
@@ -503,13 +576,13 @@ int CFpgaRegisters::Fpga_WriteRelateRegValue() {
     };
     auto writeList = [&](std::initializer_list<int> registers) {
         for (int nRegister : registers) {
-            if (!step(WriteBack(nRegister, Shadow(nRegister)))) {
+            if (!step(WriteBack(nRegister, CameraValue(nRegister)))) {
                 return false;
             }
         }
         return true;
     };
-    const bool bOpen = step(m_Vendor.VendorCmd_SetWorkingMode(s.WorkingMode)) &&
+    const bool bOpen = step(m_Vendor.VendorCmd_SetWorkingMode(CameraValue(FPGAREG_WORKING_MODE))) &&
                        step(m_Capability.Has(FpgaCap::bmSetTriggerDelay)
                                 ? m_Vendor.VendorCmd_WrFpga(FPGAREG_TRIGGER_DELAY, s.wTriggerDelay)
                                 : m_Vendor.VendorCmd_SetTriggerDelay(s.wTriggerDelay)) &&

@@ -10,11 +10,17 @@
 // A change of some bits of a register is one locked read-modify-write
 // (Fpga_SetRelateRegBits), so two threads that change different bits of one
 // register never lose each other's bits.
+// A hold puts bits of its own over a register for a while (a line sensor's
+// calibration): the camera gets the shadow with those bits replaced, the
+// shadow keeps what the calls set meanwhile, and the end of the hold sends
+// the shadow as it is then. So nothing is saved and written back over a
+// change another call made meanwhile.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include "usb/VendorRequests.h"
 
@@ -130,6 +136,15 @@ class CFpgaRegisters {
     // Sends the shadow with the one-shot bits wPulse set; the shadow never
     // keeps them, so the next pulse is sent again.
     int Fpga_PulseRelateRegBits(int nRegister, uint16_t wPulse);
+    // Holds the bits wMask of a register at wBits in the camera until
+    // Fpga_ReleaseRelateReg: relate writes meanwhile change the shadow and
+    // send it with the held bits. RET_PARAMERROR for a register without a
+    // shadow, RET_ILLEGALOPERATION for one held already, else the write's
+    // result (on a failure nothing is held).
+    int Fpga_HoldRelateRegBits(int nRegister, uint16_t wMask, uint16_t wBits);
+    // Ends the hold of a register: the camera gets the shadow (nothing is
+    // sent when it has it already). 1 for a register not held.
+    int Fpga_ReleaseRelateReg(int nRegister);
     int Fpga_ReadRelateRegValue();
     int Fpga_WriteRelateRegValue();
     void Fpga_DumpRelateRegValue() const;
@@ -166,6 +181,9 @@ class CFpgaRegisters {
     // without one.
     uint16_t Shadow(int nRegister) const;
     uint16_t WorkingMode() const { return Shadow(FPGAREG_WORKING_MODE); }
+    // What the camera has been sent for a register: its shadow, with the
+    // bits of a hold over it.
+    uint16_t CameraValue(int nRegister) const;
     // Remembers that the LUT (bGamma: the gamma LUT) was downloaded, so the
     // write-back sends it again; the version register (FPGAREG_VERSION_STATUS
     // or FPGAREG_VERSION_STATUS_EX) as last read.
@@ -194,6 +212,17 @@ class CFpgaRegisters {
     bool HasModelWindowRegisters() const;
     bool HasModelExtraRegisters() const;
     CLog* Log() const { return m_Transport.Log(); }
+    // The bits a hold puts over a register's shadow.
+    struct Hold {
+        int nRegister;
+        uint16_t wMask;
+        uint16_t wBits;
+        uint16_t Over(uint16_t wValue) const {
+            return static_cast<uint16_t>((wValue & ~wMask) | (wBits & wMask));
+        }
+    };
+    // The hold of a register, or null (either mutex held).
+    const Hold* HoldOf(int nRegister) const;
 
     CVendorRequests& m_Vendor;
     CUsbTransport& m_Transport;
@@ -206,5 +235,7 @@ class CFpgaRegisters {
     // the device is taken; the shadow mutex is taken inside the write one.
     std::mutex m_WriteMutex;
     mutable std::mutex m_ShadowMutex;
+    // Changed with both mutexes held, like the shadows.
+    std::vector<Hold> m_Holds;
     WaterMarkInfo m_WaterMark;
 };

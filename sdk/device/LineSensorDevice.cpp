@@ -1,8 +1,9 @@
 // The line sensors (DR2K, DR4K) as the device serves them: per-segment gain
 // and black level, and the black-level calibration. The unit runs the
-// sensor's side of a calibration; the device sets the camera up for it
-// (FPGA working mode and frame count, free run), reads the frames with no
-// other read between them, and restores the FPGA on every path.
+// sensor's side of a calibration; the device holds the camera in the
+// calibration's FPGA settings (working mode and frame count, free run) for
+// the run, reads the frames with no other read between them, and ends the
+// hold on every path.
 #include <memory>
 #include <mutex>
 #include <new>
@@ -92,7 +93,7 @@ int CDevice::AwaibaAutoBlackLevelSeg(int nSegment) {
         LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::++DR2K_AutoBlackLevelSeg. ( SegIndex = %d )",
                  nSegment);
     }
-    // The first failure of the run is its result; the FPGA is restored
+    // The first failure of the run is its result; the hold of the FPGA ends
     // whatever happened.
     int nResult = RET_SUCCESS;
     const auto note = [&nResult](int nRet) {
@@ -102,50 +103,53 @@ int CDevice::AwaibaAutoBlackLevelSeg(int nSegment) {
         return nRet;
     };
 
-    // Calibration frames are plain 8-bit samples in free run: no LUT,
-    // sensitivity mode 4, no 16-bit transfer, no trigger. Only the bits
-    // changed here are put back afterwards: the other bits of the register
-    // stay as other threads set them meanwhile.
-    const uint16_t wSavedMode = m_Fpga.WorkingMode();
-    uint16_t wChanged = 0;
+    // Calibration frames are plain 8-bit samples in free run, eight to a
+    // transfer: no LUT, sensitivity mode 4, no 16-bit transfer, no trigger.
+    // The camera is held so for the run only (the FPGA layer's hold): the
+    // shadows and records keep what the calls set, also the window sets,
+    // captures' set-ups and switches of other threads while a frame is
+    // awaited, and the end of the hold gives the camera what they set. So
+    // nothing of another call is written over. (The trigger bits are held in
+    // place, not through a trigger-mode change, which would restart a
+    // preview from its own thread.)
+    uint16_t wHeldMask = WORKINGMODE_TRIGGER_MODE;
+    uint16_t wHeldBits = 0;
     if (m_Capability.Has(FpgaCap::bmLutEnable)) {
-        wChanged |= WORKINGMODE_LUT_ON;
-        note(m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, 0, WORKINGMODE_LUT_ON));
+        wHeldMask |= WORKINGMODE_LUT_ON;
     }
     if (m_Capability.Has(FpgaCap::bmSensitivityMode)) {
-        wChanged |= 0x00E0;
-        note(m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, 0x0080, 0x0060));
+        wHeldMask |= WORKINGMODE_SENSITIVITY;
+        wHeldBits |= 0x0080;
     }
-    if (m_Capability.Has(FpgaCap::bm16BitsTransfer) &&
-        (m_Fpga.WorkingMode() & WORKINGMODE_16BIT_DATA) != 0) {
-        wChanged |= WORKINGMODE_16BIT_DATA;
-        note(m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, 0, WORKINGMODE_16BIT_DATA));
+    if (m_Capability.Has(FpgaCap::bm16BitsTransfer)) {
+        wHeldMask |= WORKINGMODE_16BIT_DATA;
     }
-    const uint16_t wSavedFrames = m_Fpga.Shadow(FPGAREG_MULTIFRAMES_NUM);
-    note(m_Fpga.Fpga_WrRelateReg(FPGAREG_MULTIFRAMES_NUM, kCalibrationFrames));
+    const bool bModeHeld = note(m_Fpga.Fpga_HoldRelateRegBits(FPGAREG_WORKING_MODE, wHeldMask,
+                                                              wHeldBits)) == RET_SUCCESS;
+    const bool bFramesHeld = note(m_Fpga.Fpga_HoldRelateRegBits(FPGAREG_MULTIFRAMES_NUM, 0xFFFF,
+                                                                kCalibrationFrames)) == RET_SUCCESS;
 
-    const uint32_t nBytes = uint32_t{m_Fpga.Shadow(FPGAREG_MULTIFRAMES_NUM)} *
+    // The frames as the camera sends them now.
+    const bool bSixteen = m_Capability.Has(FpgaCap::bm16BitsTransfer) &&
+                          (m_Fpga.CameraValue(FPGAREG_WORKING_MODE) & WORKINGMODE_16BIT_DATA) != 0;
+    const uint32_t nBytes = uint32_t{m_Fpga.CameraValue(FPGAREG_MULTIFRAMES_NUM)} *
                             static_cast<uint32_t>(pUnit->LinesPerFrame()) *
-                            static_cast<uint32_t>(pUnit->LineWidth()) * (Data16BitsOn() ? 2u : 1u);
+                            static_cast<uint32_t>(pUnit->LineWidth()) * (bSixteen ? 2u : 1u);
     std::unique_ptr<uint8_t[]> pBuffer(nBytes != 0 ? new (std::nothrow) uint8_t[nBytes] : nullptr);
     if (!pBuffer) {
         note(RET_MALLOCFAIL);
     } else {
-        // Free run for the search; the working mode is restored below. (The
-        // trigger bits are cleared in place, not through a trigger-mode
-        // change, which would restart a preview from its own thread.)
-        if ((m_Fpga.WorkingMode() & WORKINGMODE_TRIGGER_MODE) != 0) {
-            wChanged |= WORKINGMODE_TRIGGER_MODE;
-            note(m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, 0, WORKINGMODE_TRIGGER_MODE));
-        }
         CalibrationFrames frames(*this, sensor);
         frames.ReadCalibrationFrame(pBuffer.get(), nBytes);  // settles the stream
         note(pUnit->CalibrateSegment(nSegment, frames, pBuffer.get(), nBytes));
     }
 
-    note(m_Fpga.Fpga_WrRelateReg(FPGAREG_MULTIFRAMES_NUM, wSavedFrames));
-    note(m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, wSavedMode & wChanged,
-                                      static_cast<uint16_t>(~wSavedMode & wChanged)));
+    if (bFramesHeld) {
+        note(m_Fpga.Fpga_ReleaseRelateReg(FPGAREG_MULTIFRAMES_NUM));
+    }
+    if (bModeHeld) {
+        note(m_Fpga.Fpga_ReleaseRelateReg(FPGAREG_WORKING_MODE));
+    }
     LogPrint(m_pLog, LOGLEVEL_NORMAL,
              pUnit->IsDR4K() ? L"ZDQAPI::--DR4K_AutoBlackLevelSeg0"
                              : L"ZDQAPI::--DR2K_AutoBlackLevelSeg");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <mutex>
 
@@ -372,12 +373,35 @@ int CDevice::ProcessSaturationSet(int nValue) {
     return m_ProcessSaturation.Set(nValue);
 }
 
+bool CDevice::FrameRecordsFollowDepth() const {
+    const uint32_t nFactor = Data16BitsOn() ? 2u : 1u;
+    std::lock_guard<std::mutex> records(m_FovMutex);
+    return std::all_of(std::begin(m_Fov), std::end(m_Fov), [nFactor](const FieldOfView& fov) {
+        return fov.ulTotalBytes == fov.ulTotalPixels * nFactor;
+    });
+}
+
+void CDevice::SizeFrameRecordsToDepth() {
+    const uint32_t nFactor = Data16BitsOn() ? 2u : 1u;
+    std::lock_guard<std::mutex> records(m_FovMutex);
+    for (FieldOfView& fov : m_Fov) {
+        fov.ulTotalBytes = fov.ulTotalPixels * nFactor;
+    }
+}
+
 int CDevice::SetData16Bits(bool bOn) {
-    return ControlledChange([&] {
+    // Refused, or the camera as asked with the records agreeing with it
+    // (else they are sized below, the preview restarting on them): nothing
+    // changes.
+    const auto unchanged = [&] {
+        return !m_Capability.Has(FpgaCap::bm16BitsTransfer) ||
+               (bOn == Data16BitsOn() && FrameRecordsFollowDepth());
+    };
+    return ControlledChange(unchanged, [&] {
         if (!m_Capability.Has(FpgaCap::bm16BitsTransfer)) {
             return RET_NOTSUPPORT;
         }
-        if (bOn == ((m_Fpga.WorkingMode() & WORKINGMODE_16BIT_DATA) != 0)) {
+        if (unchanged()) {
             return RET_SUCCESS;
         }
         if (Acquiring3D()) {
@@ -397,11 +421,7 @@ int CDevice::SetData16Bits(bool bOn) {
             const int nWritten = m_Fpga.Fpga_SetRelateRegBits(
                 FPGAREG_WORKING_MODE, bSixteen ? WORKINGMODE_16BIT_DATA : 0,
                 bSixteen ? 0 : WORKINGMODE_16BIT_DATA);
-            const uint32_t nFactor = Data16BitsOn() ? 2u : 1u;
-            std::lock_guard<std::mutex> records(m_FovMutex);
-            for (FieldOfView& fov : m_Fov) {
-                fov.ulTotalBytes = fov.ulTotalPixels * nFactor;
-            }
+            SizeFrameRecordsToDepth();
             return nWritten;
         };
         // Frames change size: a running or paused preview stops around the
@@ -420,7 +440,7 @@ int CDevice::SetData16Bits(bool bOn) {
             }
             StopPreview(bParallel, false);
         }
-        const bool bWasOn = !bOn;
+        const bool bWasOn = Data16BitsOn();
         const int nRet = writeMode(bOn);
         if (!bRestart) {
             return nRet;

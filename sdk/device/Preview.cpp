@@ -306,7 +306,9 @@ void CDevice::SerialPreviewThread() {
 }
 
 int CDevice::StopPreviewSerial(bool bRestoreCapture) {
-    return ControlledChange([&] { return StopSerialEngine(bRestoreCapture); });
+    // A stop without a preview changes nothing (the engine's "Has Stop").
+    const auto unchanged = [this] { return m_Preview.nStatus == PreviewState::kStopped; };
+    return ControlledChange(unchanged, [&] { return StopSerialEngine(bRestoreCapture); });
 }
 
 int CDevice::StopSerialEngine(bool bRestoreCapture) {
@@ -481,7 +483,8 @@ void CDevice::TakeCaughtFrame(std::vector<uint8_t>& frame) {
 }
 
 int CDevice::StopPreviewParallel(bool bRestoreCapture) {
-    return ControlledChange([&] { return StopParallelEngine(bRestoreCapture); });
+    const auto unchanged = [this] { return m_Preview.nStatus == PreviewState::kStopped; };
+    return ControlledChange(unchanged, [&] { return StopParallelEngine(bRestoreCapture); });
 }
 
 int CDevice::StopParallelEngine(bool bRestoreCapture) {

@@ -13,7 +13,7 @@ int CDevice::FpgaSetBits(int nRegister, uint16_t wSet, uint16_t wClear) {
 }
 
 uint16_t CDevice::FpgaShadow(int nRegister) const {
-    return m_Fpga.Shadow(nRegister);
+    return m_Fpga.CameraValue(nRegister);
 }
 
 void CDevice::SettleSensor(uint32_t nMs) {

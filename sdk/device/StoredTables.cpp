@@ -94,5 +94,12 @@ void CDevice::ApplyStoredWorkingMode() {
         m_Fpga.Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, 0,
                                      static_cast<uint16_t>(~kClearSensitivity));
     }
+    // The records were sized from the depth the camera had at the open (a
+    // camera closed with 16-bit data on has it still): they follow the one
+    // it has now.
+    {
+        plat::CriticalSectionLock rawPost(m_RawPostLock);
+        SizeFrameRecordsToDepth();
+    }
     TriggerModeSet(0);
 }

@@ -16,12 +16,17 @@ constexpr uint32_t kAfterModeChangeMs = 10;
 }  // namespace
 
 int CDevice::TriggerModeSet(int nMode) {
-    return ControlledChange([&] {
-        static const CapField* const kNeeds[5] = {
-            nullptr, &FpgaCap::bmTriggerModeExternal, &FpgaCap::bmTriggerModeSoftware,
-            &FpgaCap::bmTriggerModeFixedFrameRate, &FpgaCap::bmTriggerModeHighLowFixFramerate};
-        if (nMode < 0 || nMode > 4 ||
-            (kNeeds[nMode] != nullptr && !m_Capability.Has(*kNeeds[nMode]))) {
+    static const CapField* const kNeeds[5] = {
+        nullptr, &FpgaCap::bmTriggerModeExternal, &FpgaCap::bmTriggerModeSoftware,
+        &FpgaCap::bmTriggerModeFixedFrameRate, &FpgaCap::bmTriggerModeHighLowFixFramerate};
+    const bool bOffered =
+        nMode >= 0 && nMode <= 4 && (kNeeds[nMode] == nullptr || m_Capability.Has(*kNeeds[nMode]));
+    // A mode refused or set already changes nothing.
+    const auto unchanged = [&] {
+        return !bOffered || (m_Fpga.WorkingMode() & WORKINGMODE_TRIGGER_MODE) == kModeBits[nMode];
+    };
+    return ControlledChange(unchanged, [&] {
+        if (!bOffered) {
             return RET_NOTSUPPORT;
         }
         return ModeChangeWrite(FPGAREG_WORKING_MODE, WORKINGMODE_TRIGGER_MODE, kModeBits[nMode],
@@ -49,16 +54,20 @@ int CDevice::TriggerModeGet(int* pMode) const {
 }
 
 int CDevice::TriggerMethodSet(int nMethod) {
-    return ControlledChange([&] {
-        static const CapField* const kNeeds[4] = {
-            &FpgaCap::bmTriggerMethodNegedge, &FpgaCap::bmTriggerMethodPosedge,
-            &FpgaCap::bmTriggerMethodHig, &FpgaCap::bmTriggerMethodLow};
-        if (nMethod >= 0 && nMethod <= 3 && !m_Capability.Has(*kNeeds[nMethod])) {
+    static const CapField* const kNeeds[4] = {
+        &FpgaCap::bmTriggerMethodNegedge, &FpgaCap::bmTriggerMethodPosedge,
+        &FpgaCap::bmTriggerMethodHig, &FpgaCap::bmTriggerMethodLow};
+    const bool bOffered = nMethod < 0 || nMethod > 3 || m_Capability.Has(*kNeeds[nMethod]);
+    const uint16_t wBits = static_cast<uint16_t>((nMethod & 3) << kWorkingModeTriggerMethodShift);
+    // A method refused or set already changes nothing.
+    const auto unchanged = [&] {
+        return !bOffered || (m_Fpga.WorkingMode() & WORKINGMODE_TRIGGER_METHOD) == wBits;
+    };
+    return ControlledChange(unchanged, [&] {
+        if (!bOffered) {
             return RET_NOTSUPPORT;
         }
-        return ModeChangeWrite(
-            FPGAREG_WORKING_MODE, WORKINGMODE_TRIGGER_METHOD,
-            static_cast<uint16_t>((nMethod & 3) << kWorkingModeTriggerMethodShift), true);
+        return ModeChangeWrite(FPGAREG_WORKING_MODE, WORKINGMODE_TRIGGER_METHOD, wBits, true);
     });
 }
 

@@ -37,10 +37,13 @@
  * wait for the captures that read to end, without holding up the calls
  * behind them: at most two read time-outs plus 1 s, counting the time-out
  * of the read then pending as it began (a time-out lowered meanwhile does
- * not shorten the wait). A capture or stream read never returns 1 with a
- * frame of another window or sample depth than the one it began with: a
- * capture still reading when that wait runs out (the change then goes on)
- * returns RET_BADFRAME in place of any frame it receives.
+ * not shorten the wait). Such a call that finds nothing to change (the
+ * trigger mode or method set already, a preview stop without a preview,
+ * the 16-bit switch as the camera is) returns without waiting. A capture or
+ * stream read never returns 1 with a frame of another window or sample
+ * depth than the one it began with: a capture still reading when that wait
+ * runs out and the call then changes the frames returns RET_BADFRAME in
+ * place of any frame it receives; it is given for nothing else.
  * Dark and flat-field frame making and ZDQ_CaptureRgbDataToClipboard keep
  * their turn to the end. A stop while another stop runs waits for it and
  * then returns 1.
@@ -1168,7 +1171,13 @@ ZDQ_API int ZDQ_HCCMMatrixUpload(int nIndex, float* pfMatrix);
  * segment, 0-255 each (a gain outside 0-255 as a 16-bit value sets gain 255,
  * a level above 255 as a 16-bit value sets 255); RET_NOTSUPPORT for another
  * camera or a segment beyond the count. ZDQ_AWAIBA_AutoBlackLevel calibrates
- * one segment's black level from dark frames. The split switch (non-zero: on) puts each
+ * one segment's black level from dark frames, which the camera sends in the
+ * calibration's own settings (eight frames a transfer, 8-bit samples, free
+ * run) while it runs. A window set or a switch of the trigger mode or
+ * sample depth made meanwhile returns without waiting for it and the
+ * getters report it at once; the camera sends the frames it sets from the
+ * calibration's end on, which is when frame reads (captures, whose start
+ * does not wait either, and the preview) go on. The split switch (non-zero: on) puts each
  * row's interleaved segments side by side in the frames handed out. */
 ZDQ_API int ZDQ_AWAIBA_IsUsed(int nIndex, unsigned char* pbUsed);
 ZDQ_API int ZDQ_AWAIBA_GetSegmentNum(int nIndex, int* pnSegments);

@@ -16,7 +16,9 @@ class ISensorHost {
     // read-modify-write of its shadow, so the other bits stay as other
     // threads set them: 1 or the failure.
     virtual int FpgaSetBits(int nRegister, uint16_t wSet, uint16_t wClear) = 0;
-    // The shadow of an FPGA register (0 for one without a shadow).
+    // The shadow of an FPGA register as the camera has it: with the bits of
+    // a hold over it while one lasts (a line sensor's calibration); 0 for a
+    // register without a shadow.
     virtual uint16_t FpgaShadow(int nRegister) const = 0;
     // Empties the camera's frame buffer: 1 or the failure.
     virtual int EmptyCameraFrameBuffer() = 0;

@@ -484,6 +484,110 @@ TEST_F(CaptureTest, SixteenBitFramesKeepTheirSamples) {
     }
 }
 
+// --- The sample depth of a camera opened again --------------------------------
+
+// A monochrome 2592 x 1944 model whose FPGA (22.0) sends 16-bit data and
+// whose memory keeps a working mode.
+constexpr int kType16BitMono = 53;
+constexpr uint16_t kFpga16Bit = 0x1600;
+constexpr int kDepthWidth = 64;
+constexpr int kDepthHeight = 48;
+
+class SampleDepthTest : public CaptureTest {
+  protected:
+    CDevice& OpenSixteenBitCamera() {
+        MlSimProfile profile = CameraProfile(kType16BitMono);
+        profile.fpga_version = kFpga16Bit;
+        CDevice& device = Open(profile);
+        EXPECT_TRUE(device.Capability().Has(FpgaCap::bm16BitsTransfer));
+        EXPECT_EQ(ZDQ_CaptureSetFieldOfView(0, 0, 0, kDepthWidth, kDepthHeight, 0, 0), RET_SUCCESS);
+        return device;
+    }
+
+    // ZDQ_DeviceClose with 16-bit data on; the next call opens the camera
+    // again.
+    static CDevice& CloseWith16BitsAndOpenAgain() {
+        EXPECT_EQ(ZDQ_SetData16Bits(0, true), RET_SUCCESS);
+        EXPECT_EQ(ZDQ_DeviceClose(0), RET_SUCCESS);
+        int nStatus = -1;
+        EXPECT_EQ(ZDQ_DeviceGetStatus(0, &nStatus), RET_SUCCESS);
+        EXPECT_EQ(nStatus, 0);
+        bool bOn = false;
+        EXPECT_EQ(ZDQ_GetData16Bits(0, &bOn), RET_SUCCESS);  // opens the camera
+        return *FrameGetDevice(0);
+    }
+
+    // A capture of the capture window in the depth the camera reports:
+    // whole pattern frames (8-bit samples, or 16-bit ones shifted to the
+    // ADC depth), into a buffer with room for a frame twice as deep.
+    static void ExpectWholeFrames(const char* pszWhen) {
+        SCOPED_TRACE(pszWhen);
+        int nWidth = 0, nHeight = 0, nBitsPerSample = 0;
+        ASSERT_EQ(ZDQ_CaptureGetSizeExEx(0, &nWidth, &nHeight, nullptr, &nBitsPerSample),
+                  RET_SUCCESS);
+        ASSERT_EQ(nWidth, kDepthWidth);
+        ASSERT_EQ(nHeight, kDepthHeight);
+        bool bOn = false;
+        ASSERT_EQ(ZDQ_GetData16Bits(0, &bOn), RET_SUCCESS);
+        ASSERT_EQ(nBitsPerSample, bOn ? 16 : 8);
+        const int nShift = CameraProfile(kType16BitMono).adc_bits - 8;
+        for (int k = 0; k < 3; ++k) {
+            std::vector<uint16_t> buffer(static_cast<size_t>(nWidth) * nHeight);
+            const uint64_t n = FramesSent();
+            ASSERT_EQ(ZDQ_CaptureRawData(0, reinterpret_cast<unsigned char*>(buffer.data())),
+                      RET_SUCCESS)
+                << "capture " << k;
+            const std::vector<uint8_t> pattern = PatternFrame(n, nWidth, nHeight, true, false);
+            const auto* pBytes = reinterpret_cast<const uint8_t*>(buffer.data());
+            for (size_t i = 0; i < pattern.size(); ++i) {
+                const int nSample = bOn ? buffer[i] : pBytes[i];
+                ASSERT_EQ(nSample, bOn ? pattern[i] << nShift : pattern[i]) << "sample " << i;
+            }
+        }
+    }
+};
+
+// Closed with 16-bit data on, the camera opens again with the working mode
+// its (erased) memory gives, 8-bit data: the records of the frames' sizes
+// follow it, and so they do after ZDQ_SetData16Bits(0), which finds the
+// camera as asked.
+TEST_F(SampleDepthTest, ACameraClosedWith16BitDataOpensWithRecordsOfItsDepth) {
+    OpenSixteenBitCamera();
+    ExpectWholeFrames("before the close");
+    CloseWith16BitsAndOpenAgain();
+    bool bOn = true;
+    ASSERT_EQ(ZDQ_GetData16Bits(0, &bOn), RET_SUCCESS);
+    EXPECT_FALSE(bOn) << "the stored working mode keeps 8-bit data";
+    ExpectWholeFrames("after the open");
+    ASSERT_EQ(ZDQ_SetData16Bits(0, false), RET_SUCCESS);
+    ExpectWholeFrames("after ZDQ_SetData16Bits(0)");
+}
+
+// The camera switched to 16-bit data without the records following (the
+// register written below the device): ZDQ_SetData16Bits(1) finds the camera
+// as asked and leaves the records agreeing with it.
+TEST_F(SampleDepthTest, ASwitchThatFindsTheCameraAsAskedSizesTheRecords) {
+    CDevice& device = OpenSixteenBitCamera();
+    ASSERT_EQ(device.Fpga().Fpga_SetRelateRegBits(FPGAREG_WORKING_MODE, WORKINGMODE_16BIT_DATA, 0),
+              RET_SUCCESS);
+    ASSERT_EQ(ZDQ_SetData16Bits(0, true), RET_SUCCESS);
+    EXPECT_EQ(device.Fov(kCaptureFov).ulTotalBytes, 2u * kDepthWidth * kDepthHeight);
+    ExpectWholeFrames("16-bit data");
+}
+
+// Leave-alone: a camera whose stored working mode keeps its 16-bit data
+// (bit 8 clear: nothing is applied at the open) opens with 16-bit data and
+// records of 16-bit frames.
+TEST_F(SampleDepthTest, ACameraWhoseStoredModeKeeps16BitDataOpensWithIt) {
+    OpenSixteenBitCamera();
+    ASSERT_EQ(ZDQ_WorkingModeProgram(0, 0x0010), RET_SUCCESS);
+    CloseWith16BitsAndOpenAgain();
+    bool bOn = false;
+    ASSERT_EQ(ZDQ_GetData16Bits(0, &bOn), RET_SUCCESS);
+    EXPECT_TRUE(bOn);
+    ExpectWholeFrames("after the open");
+}
+
 TEST_F(CaptureTest, ACapturedFrameOnTheClipboard) {
     CDevice& device = Open(kTypeMono1280);
     ASSERT_EQ(ZDQ_CaptureSetFieldOfView(0, 0, 0, 64, 48, 0, 0), RET_SUCCESS);

@@ -99,6 +99,53 @@ TEST_F(FpgaTest, WorkingModeOneShotBitIsNeverRemembered) {
     EXPECT_EQ(VendorJournal(0).size(), 2u);
 }
 
+// A hold puts its bits over a register in the camera: the writes meanwhile
+// change the shadow and reach the camera with the held bits over them (a
+// write of held bits alone sends nothing), the write-back after a reset
+// sends what the hold gives, and the release sends the shadow as the writes
+// left it.
+TEST_F(FpgaTest, AHoldKeepsItsBitsInTheCameraAndTheWritesInTheShadow) {
+    Open();
+    AllowEverything();
+    ASSERT_EQ(camera.fpga.Fpga_WrRelateReg(0, 0x1011), RET_SUCCESS);
+    ASSERT_EQ(camera.fpga.Fpga_WrRelateReg(8, 2), RET_SUCCESS);
+    ASSERT_EQ(camera.fpga.Fpga_HoldRelateRegBits(0, 0x1013, 0x0002), RET_SUCCESS);
+    ASSERT_EQ(camera.fpga.Fpga_HoldRelateRegBits(8, 0xFFFF, 8), RET_SUCCESS);
+    EXPECT_EQ(camera.fpga.Fpga_HoldRelateRegBits(8, 0xFFFF, 4), RET_ILLEGALOPERATION);
+    EXPECT_EQ(SimRegister(0), 0x0002);
+    EXPECT_EQ(SimRegister(8), 8);
+    EXPECT_EQ(camera.fpga.Shadow(0), 0x1011);
+    EXPECT_EQ(camera.fpga.CameraValue(0), 0x0002);
+
+    mlsim_journal_clear(0);
+    ASSERT_EQ(camera.fpga.Fpga_SetRelateRegBits(0, 0, 0x0010), RET_SUCCESS);
+    ASSERT_EQ(camera.fpga.Fpga_WrRelateReg(8, 4), RET_SUCCESS);
+    EXPECT_EQ(Sent(), 0u) << "held bits alone were sent";
+    ASSERT_EQ(camera.fpga.Fpga_SetRelateRegBits(0, 0x0800, 0), RET_SUCCESS);
+    EXPECT_EQ(SimRegister(0), 0x0802);
+    EXPECT_EQ(camera.fpga.Shadow(0), 0x1801);
+    EXPECT_EQ(camera.fpga.Shadow(8), 4);
+
+    ASSERT_EQ(mlsim_fpga_write(0, 0, 0), 1);
+    ASSERT_EQ(mlsim_fpga_write(0, 8, 1), 1);
+    EXPECT_EQ(camera.fpga.Fpga_WriteRelateRegValue(), RET_SUCCESS);
+    EXPECT_EQ(SimRegister(0), 0x0802);
+    EXPECT_EQ(SimRegister(8), 8);
+
+    EXPECT_EQ(camera.fpga.Fpga_ReleaseRelateReg(8), RET_SUCCESS);
+    EXPECT_EQ(camera.fpga.Fpga_ReleaseRelateReg(0), RET_SUCCESS);
+    EXPECT_EQ(SimRegister(0), 0x1801);
+    EXPECT_EQ(SimRegister(8), 4);
+    EXPECT_EQ(camera.fpga.CameraValue(0), 0x1801);
+    // A hold that gives the camera what it has sends nothing, nor does its
+    // release; a register not held is released at once.
+    mlsim_journal_clear(0);
+    EXPECT_EQ(camera.fpga.Fpga_HoldRelateRegBits(8, 0xFFFF, 4), RET_SUCCESS);
+    EXPECT_EQ(camera.fpga.Fpga_ReleaseRelateReg(8), RET_SUCCESS);
+    EXPECT_EQ(camera.fpga.Fpga_ReleaseRelateReg(0), RET_SUCCESS);
+    EXPECT_EQ(Sent(), 0u);
+}
+
 TEST_F(FpgaTest, FailedWriteKeepsTheShadow) {
     Open();
     AllowEverything();

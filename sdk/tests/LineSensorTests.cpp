@@ -8,6 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -210,6 +212,182 @@ TEST_F(LineSensorTest, CalibrationKeepsTheBitsAnotherThreadSetsMeanwhile) {
     calibration.join();
     EXPECT_EQ(nLost, 0) << "bad-pixel switches lost of 100";
     EXPECT_EQ(FpgaRegister(0), device.Fpga().ShadowCopy().WorkingMode);
+}
+
+// --- Calls made while a calibration waits for its frame -----------------------
+
+uint32_t FrameReadsJournalled() {
+    uint32_t nReads = 0;
+    for (const MlSimJournalEntry& entry : Journal(0)) {
+        nReads += entry.kind == MLSIM_JOURNAL_READ ? 1 : 0;
+    }
+    return nReads;
+}
+
+// The camera sends its frames only on a start signal (its line-scan start
+// mode, set below the SDK): a calibration's frame wait lasts until the test
+// ends it.
+class HeldFramesTest : public LineSensorTest {
+  protected:
+    // Dark levels 425 - 3 x level: a calibration settles on 121.
+    CDevice& OpenHeld() {
+        CDevice& device = OpenLine(kDR2KOneSegment, kDarkBase, 3, false);
+        device.Capability().Set(FpgaCap::bmTriggerModeExternal, 1);
+        device.Capability().Set(FpgaCap::bm16BitsTransfer, 1);
+        // Far beyond the waits of the test: a frame read ends with its frame.
+        EXPECT_EQ(ZDQ_CaptureSetTimeOut(0, 60000), RET_SUCCESS);
+        EXPECT_EQ(mlsim_fpga_write(0, kStartEndMode, kStartedByASignal), 1);
+        return device;
+    }
+    // Calibrates segment 0 on another thread; returns when it awaits a frame.
+    static std::future<int> CalibrationAwaitingAFrame() {
+        const uint32_t nReads = FrameReadsJournalled();
+        std::future<int> calibration =
+            std::async(std::launch::async, [] { return ZDQ_AWAIBA_AutoBlackLevel(0, 0); });
+        EXPECT_TRUE(WaitFor([&] { return FrameReadsJournalled() > nReads; }));
+        return calibration;
+    }
+    // Start signals until the calls have ended; then frames come freely.
+    static void SignalUntilEnded(std::initializer_list<std::future<int>*> calls) {
+        for (std::future<int>* pCall : calls) {
+            while (pCall->wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
+                mlsim_start_signal(0);
+            }
+        }
+        EXPECT_EQ(mlsim_fpga_write(0, kStartEndMode, 0), 1);
+    }
+    // The camera sends what the SDK's records say: its FPGA as the shadows,
+    // transfers of the capture record's frames, and the chip's trigger flag
+    // as the trigger mode.
+    static void ExpectCameraAsTheRecords(CDevice& device) {
+        EXPECT_EQ(FpgaRegister(0), device.Fpga().Shadow(FPGAREG_WORKING_MODE));
+        EXPECT_EQ(FpgaRegister(8), device.Fov(kCaptureFov).usMultiFrameNum);
+        EXPECT_EQ(FpgaRegister(8), device.Fpga().Shadow(FPGAREG_MULTIFRAMES_NUM));
+        int nMode = -1;
+        ASSERT_EQ(ZDQ_TriggerModeGet(0, &nMode), RET_SUCCESS);
+        EXPECT_EQ(ChipRegister(0x72) & 1, nMode != 0 ? 1 : 0);
+    }
+    // Captures of whole frames: every line of the transfer at the dark level.
+    static void ExpectWholeFrames(CDevice& device) {
+        const FieldOfView fov = device.Fov(kCaptureFov);
+        for (int k = 0; k < 3; ++k) {
+            std::vector<uint8_t> frame(fov.ulTotalBytes);
+            ASSERT_EQ(ZDQ_CaptureRawData(0, frame.data()), RET_SUCCESS) << "capture " << k;
+            const uint8_t byDark = static_cast<uint8_t>(kDarkBase - 3 * Level(0));
+            for (int f = 0; f < fov.usMultiFrameNum; ++f) {
+                EXPECT_EQ(frame[static_cast<size_t>(f) * fov.nWidth], byDark) << "frame " << f;
+            }
+        }
+    }
+
+    static constexpr int kDarkBase = 425;
+    static constexpr uint16_t kStartEndMode = 65;
+    static constexpr uint16_t kStartedByASignal = 0x02;
+};
+
+// Changes made while a calibration waits for a frame return at once and
+// hold after it: the camera, the records and the getters agree on what the
+// last call set, and captures get whole frames of it.
+TEST_F(HeldFramesTest, ChangesMadeDuringACalibrationHoldAfterIt) {
+    const struct {
+        const char* pszName;
+        std::function<void()> before;
+        std::function<int()> change;
+        std::function<void(CDevice&)> expect;
+    } kChanges[] = {
+        {"capture window of 4 frames", [] {},
+         [] { return ZDQ_CaptureSetFieldOfViewEx(0, 0, 0, 2048, 1, 0, 0, 4); },
+         [](CDevice& device) {
+             EXPECT_EQ(device.Fov(kCaptureFov).usMultiFrameNum, 4);
+             EXPECT_EQ(FpgaRegister(8), 4);
+         }},
+        {"trigger mode 1 to 0", [] { ASSERT_EQ(ZDQ_TriggerModeSet(0, 1), RET_SUCCESS); },
+         [] { return ZDQ_TriggerModeSet(0, 0); },
+         [](CDevice&) {
+             int nMode = -1;
+             ASSERT_EQ(ZDQ_TriggerModeGet(0, &nMode), RET_SUCCESS);
+             EXPECT_EQ(nMode, 0);
+             EXPECT_EQ(FpgaRegister(0) & WORKINGMODE_TRIGGER_MODE, 0);
+         }},
+        {"16-bit data off", [] { ASSERT_EQ(ZDQ_SetData16Bits(0, true), RET_SUCCESS); },
+         [] { return ZDQ_SetData16Bits(0, false); },
+         [](CDevice& device) {
+             bool bOn = true;
+             ASSERT_EQ(ZDQ_GetData16Bits(0, &bOn), RET_SUCCESS);
+             EXPECT_FALSE(bOn);
+             EXPECT_EQ(FpgaRegister(0) & WORKINGMODE_16BIT_DATA, 0);
+             EXPECT_EQ(device.Fov(kCaptureFov).ulTotalBytes, 2048u);
+         }},
+    };
+    for (const auto& c : kChanges) {
+        SCOPED_TRACE(c.pszName);
+        CDevice& device = OpenHeld();
+        c.before();
+        std::future<int> calibration = CalibrationAwaitingAFrame();
+        std::future<int> change = std::async(std::launch::async, c.change);
+        EXPECT_TRUE(WaitFor([&] {
+            return change.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        })) << "the change waited for the calibration";
+        SignalUntilEnded({&calibration, &change});
+        EXPECT_EQ(change.get(), RET_SUCCESS);
+        EXPECT_EQ(calibration.get(), RET_SUCCESS);
+        c.expect(device);
+        ExpectCameraAsTheRecords(device);
+        ExpectWholeFrames(device);
+        ZDQ_UnInit();
+        mlsim_unplug_all();
+    }
+}
+
+// A capture set up while a calibration waits for a frame programs its
+// window (4 frames a transfer where the preview's record, programmed
+// before, has 2); its read follows the calibration and gets a whole
+// transfer of its window.
+TEST_F(HeldFramesTest, ACaptureSetUpDuringACalibrationReadsItsWindow) {
+    CDevice& device = OpenHeld();
+    ASSERT_EQ(ZDQ_PreviewSetFieldOfViewEx(0, 0, 0, 2048, 1, 0, 0, 2), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_CaptureSetFieldOfViewEx(0, 0, 0, 2048, 1, 0, 0, 4), RET_SUCCESS);
+    ASSERT_EQ(device.SelectFieldOfView(kPreviewFov), RET_SUCCESS);
+    ASSERT_EQ(FpgaRegister(8), 2);
+    std::future<int> calibration = CalibrationAwaitingAFrame();
+    std::vector<uint8_t> frame(device.Fov(kCaptureFov).ulTotalBytes);
+    std::future<int> capture =
+        std::async(std::launch::async, [&] { return ZDQ_CaptureRawData(0, frame.data()); });
+    EXPECT_TRUE(WaitFor([&] { return device.ActiveFov() == kCaptureFov; }))
+        << "the capture's set-up waited for the calibration";
+    SignalUntilEnded({&calibration, &capture});
+    EXPECT_EQ(calibration.get(), RET_SUCCESS);
+    EXPECT_EQ(capture.get(), RET_SUCCESS);
+    const uint8_t byDark = static_cast<uint8_t>(kDarkBase - 3 * Level(0));
+    for (int f = 0; f < 4; ++f) {
+        EXPECT_EQ(frame[static_cast<size_t>(f) * 2048], byDark) << "frame " << f;
+    }
+    ExpectCameraAsTheRecords(device);
+    ExpectWholeFrames(device);
+}
+
+// Leave-alone: a calibration that no call meets has the camera in its own
+// settings while it waits (8 frames a transfer, 8-bit samples, free run)
+// and restores the camera's afterwards.
+TEST_F(HeldFramesTest, ACalibrationAloneRestoresWhatItSaved) {
+    CDevice& device = OpenHeld();
+    ASSERT_EQ(ZDQ_CaptureSetFieldOfViewEx(0, 0, 0, 2048, 1, 0, 0, 4), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_TriggerModeSet(0, 1), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_SetData16Bits(0, true), RET_SUCCESS);
+    const uint16_t wMode = FpgaRegister(0);
+    ASSERT_EQ(wMode & (WORKINGMODE_TRIGGER_MODE | WORKINGMODE_16BIT_DATA),
+              WORKINGMODE_TRIGGER_B0 | WORKINGMODE_16BIT_DATA);
+    std::future<int> calibration = CalibrationAwaitingAFrame();
+    EXPECT_EQ(FpgaRegister(8), 8);
+    EXPECT_EQ(FpgaRegister(0) & (WORKINGMODE_TRIGGER_MODE | WORKINGMODE_16BIT_DATA), 0);
+    EXPECT_EQ(ChipRegister(0x72) & 1, 0);
+    SignalUntilEnded({&calibration});
+    EXPECT_EQ(calibration.get(), RET_SUCCESS);
+    EXPECT_EQ(FpgaRegister(8), 4);
+    EXPECT_EQ(FpgaRegister(0), wMode);
+    EXPECT_EQ(ChipRegister(0x72) & 1, 1);
+    EXPECT_EQ(device.Fov(kCaptureFov).ulTotalBytes, 2u * 4 * 2048);
+    ExpectCameraAsTheRecords(device);
 }
 
 TEST_F(LineSensorTest, ExposureKeepsTheLinePeriodAboveTheExposure) {

@@ -305,6 +305,91 @@ TEST_F(PendingReadTest, ACaptureStillReadingWhenAChangeGoesAheadHandsOutNoFrame)
     EXPECT_GT(nBadFrames, 0) << "no capture was still reading when the window was set";
 }
 
+// Calls of the change list beside captures that read longer than a change
+// waits for them (two read time-outs and a second): captures queued behind
+// one another, each taking the frame of a trigger sent every 100 ms. A call
+// that finds nothing to change (the mode or method set already, a stop
+// without a preview, the 16-bit switch as asked) costs no capture its frame: every
+// capture gives the 8-bit frame of its window. A call that changes the
+// frames (a larger capture window) still goes ahead of the captures still
+// reading when its wait runs out, and they hand out no frame.
+TEST_F(PendingReadTest, OnlyACallThatChangesTheFramesCostsTheReadingCapturesTheirFrames) {
+    constexpr int kCaptures = 40;
+    constexpr int kTimeOutMs = 1000;
+    constexpr auto kTriggerPeriod = std::chrono::milliseconds(100);
+    const struct {
+        const char* pszName;
+        std::function<int()> call;
+        bool bChanges;
+    } kCalls[] = {
+        {"TriggerModeSet to the mode set", [] { return ZDQ_TriggerModeSet(0, 1); }, false},
+        {"TriggerMethodSet to the method set", [] { return ZDQ_TriggerMethodSet(0, 0); }, false},
+        {"serial preview stop without a preview",
+         [] { return ZDQ_PreviewStartEx(0, false, false); }, false},
+        {"parallel preview stop without a preview",
+         [] { return ZDQ_PreviewStartEx(0, false, true); }, false},
+        {"SetData16Bits(0) with 16-bit data off", [] { return ZDQ_SetData16Bits(0, false); },
+         false},
+        {"a larger capture window",
+         [] { return ZDQ_CaptureSetFieldOfView(0, 0, 0, 2 * kWidth, 2 * kHeight, 0, 0); }, true},
+    };
+    for (const auto& c : kCalls) {
+        SCOPED_TRACE(c.pszName);
+        CDevice& device = OpenTriggeredCamera(kTimeOutMs);
+        device.Capability().Set(FpgaCap::bm16BitsTransfer, 1);
+        device.Capability().Set(FpgaCap::bmTriggerMethodNegedge, 1);
+        std::vector<std::vector<uint8_t>> buffers(kCaptures, RoomyCaptureBuffer());
+        const uint32_t nReadsBefore = FrameReadsJournalled();
+        std::vector<std::future<int>> captures;
+        for (int i = 0; i < kCaptures; ++i) {
+            captures.push_back(std::async(std::launch::async, [&buffers, i] {
+                return ZDQ_CaptureRawData(0, buffers[static_cast<size_t>(i)].data());
+            }));
+        }
+        ASSERT_TRUE(WaitFor([&] { return FrameReadsJournalled() > nReadsBefore; }));
+        // The other captures set up while the first reads.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::atomic<bool> bDone{false};
+        std::thread triggers([&] {
+            while (!bDone) {
+                std::this_thread::sleep_for(kTriggerPeriod);
+                mlsim_trigger(0);
+            }
+        });
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(c.call(), RET_SUCCESS);
+        const auto nCallMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        int nFrames = 0;
+        int nBadFrames = 0;
+        for (int i = 0; i < kCaptures; ++i) {
+            const int nRet = captures[static_cast<size_t>(i)].get();
+            if (nRet != RET_SUCCESS) {
+                // A read that a busy machine lets time out is told as such.
+                nBadFrames += nRet == RET_BADFRAME ? 1 : 0;
+                EXPECT_TRUE((c.bChanges && nRet == RET_BADFRAME) || nRet == RET_TIMEOUT)
+                    << "capture " << i << ": " << nRet;
+                continue;
+            }
+            ++nFrames;
+            bool bPattern = false;
+            for (uint64_t n = 0; n <= FramesSent() && !bPattern; ++n) {
+                bPattern = HoldsPatternFrame(buffers[static_cast<size_t>(i)], n);
+            }
+            EXPECT_TRUE(bPattern) << "capture " << i << " got another window's frame";
+        }
+        bDone = true;
+        triggers.join();
+        std::printf("%s: returned after %lld ms; %d frames, %d bad frames\n", c.pszName,
+                    static_cast<long long>(nCallMs), nFrames, nBadFrames);
+        if (c.bChanges) {
+            EXPECT_GT(nBadFrames, 0) << "no capture was still reading when the change went ahead";
+        }
+        ZDQ_UnInit();
+        mlsim_unplug_all();
+    }
+}
+
 // --- Locks through frame waits --------------------------------------------------
 
 // A line sensor's black-level calibration asked for while a capture waits
