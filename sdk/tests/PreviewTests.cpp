@@ -5,6 +5,7 @@
 // buffer of a raw frame narrower than its padded rows.
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -663,11 +664,11 @@ TEST_F(TwoPreviewsMemoryTest, AStartCountsTheBuffersOfTheOtherCamerasPreview) {
     ExpectCatching(1);
 }
 
-// The 16-bit switch, the ring size and the parameter load on camera 0 while
-// both previews run: buffers that do not fit beside camera 1's refuse the
-// call before the preview stops; buffers refused after the stop (here the
-// memory the stop freed is not given back) have the change taken back and
-// the preview started as it was; buffers that fit are made.
+// The 16-bit switch and the ring size on camera 0 while both previews run:
+// buffers that do not fit beside camera 1's and camera 0's own (which it
+// keeps until it runs on the new ones) refuse the call before the preview
+// stops, also where they would fit in place of camera 0's own; buffers that
+// fit are made.
 TEST_F(TwoPreviewsMemoryTest, ARestartThatDoesNotFitLeavesTheCameraAsItWas) {
     SetAvailableFrames(18);
     ASSERT_EQ(ZDQ_PreviewStartEx(0, true, true), RET_SUCCESS);
@@ -682,10 +683,10 @@ TEST_F(TwoPreviewsMemoryTest, ARestartThatDoesNotFitLeavesTheCameraAsItWas) {
         // 20 beside 10 in three quarters of 18 + the 20 made: refused at once.
         {"16-bit on", 18, [] { return ZDQ_SetData16Bits(0, true); }, RET_MALLOCFAIL},
         {"ring of 15", 18, [] { return ZDQ_SetBufferCount(0, 15); }, RET_MALLOCFAIL},
-        // Fits in place of the preview's own, not once it is freed.
-        {"16-bit on, refused after the stop", 24, [] { return ZDQ_SetData16Bits(0, true); },
+        // Fits in place of the preview's own, not beside it.
+        {"16-bit on, fitting in place only", 24, [] { return ZDQ_SetData16Bits(0, true); },
          RET_MALLOCFAIL},
-        {"ring of 8, refused after the stop", 18, [] { return ZDQ_SetBufferCount(0, 8); },
+        {"ring of 8, fitting in place only", 18, [] { return ZDQ_SetBufferCount(0, 8); },
          RET_MALLOCFAIL},
     };
     for (const auto& c : kCases) {
@@ -817,6 +818,16 @@ TEST_F(PacedPreviewsMemoryTest, AChangeWhoseBuffersCannotBeMadeLeavesThePreviewO
     ExpectCatching(1);
 }
 
+// The sanitizers map their own address space, larger than any limit the
+// test could set: the limit is tried in the plain build; the ledger's
+// counting of it is covered by the tests of the memory figure
+// (SystemMemoryTests) and of the rings with the figure set (above).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kAddressSpaceLimitTried = false;
+#else
+constexpr bool kAddressSpaceLimitTried = true;
+#endif
+
 // The address space this process maps (VmSize), in bytes.
 uint64_t MappedBytes() {
     std::ifstream status("/proc/self/status");
@@ -915,19 +926,79 @@ int TwoPreviewsUnderAnAddressSpaceLimit() {
     return nFailed == 0 ? 0 : 2;
 }
 
-// The sanitizers map their own address space, larger than any limit the test
-// could set: the limit is tried in the plain build; the ledger's counting of
-// it is covered by the tests of the memory figure (SystemMemoryTests) and
-// of the rings with the figure set (above).
 TEST(PreviewAddressSpaceTest, RingsBeyondAnAddressSpaceLimitAreRefusedBeforeThePreviewStops) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers' own mappings are larger than the limit this test sets";
-#else
+    if (!kAddressSpaceLimitTried) {
+        GTEST_SKIP() << "the sanitizers' own mappings are larger than the limit this test sets";
+    }
     // A process of its own, started afresh (the limit must not hold for the
     // test runner, and a fork would inherit the state of earlier tests).
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(TwoPreviewsUnderAnAddressSpaceLimit()), ::testing::ExitedWithCode(0), "");
-#endif
+}
+
+// A parallel preview of camera 0 (8-bit data, a stored block with 16-bit
+// data) that can then create no more threads (the process runs as an
+// unprivileged user with a process limit of none): the 16-bit switch and the
+// load of the block cannot start the preview again, on the new buffers or on
+// the ones it had. Neither gives 1, and the depth is as it was. 0 when so.
+int ChangesWithoutThreads() {
+    constexpr uid_t kNobody = 65534;
+    MlSimProfile profile = CameraProfile(52);
+    profile.adc_bits = 12;
+    if (mlsim_plug(0, &profile) != 1 || ZDQ_Init() != RET_SUCCESS) {
+        return 3;
+    }
+    CDevice& device = *FrameGetDevice(0);
+    device.Capability().Set(FpgaCap::bm16BitsTransfer, 1);
+    device.Capability().Set(SensorCap::bmResolution, 12);
+    if (ZDQ_PreviewSetFieldOfView(0, 0, 0, 640, 480, 0, 0) != 1 ||
+        ZDQ_SetData16Bits(0, true) != 1 || ZDQ_ParamProgram(0) != 1 ||
+        ZDQ_SetData16Bits(0, false) != 1) {
+        return 3;
+    }
+    // The soft limit only: it is lifted again afterwards (the sanitizers'
+    // checks at exit make threads of their own).
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NPROC, &limit) != 0) {
+        return 3;
+    }
+    const rlimit none{0, limit.rlim_max};
+    int nFailed = 0;
+    for (const bool bLoad : {false, true}) {
+        if (ZDQ_PreviewStartEx(0, true, true) != 1 || !WaitFor([] {
+                int nCaught = 0;
+                ZDQ_GetPreviewFrameCount(0, &nCaught, nullptr);
+                return nCaught > 2;
+            })) {
+            return 3;
+        }
+        if (setrlimit(RLIMIT_NPROC, &none) != 0 ||
+            (!bLoad && (setresgid(kNobody, kNobody, kNobody) != 0 ||
+                        setresuid(kNobody, kNobody, kNobody) != 0))) {
+            std::fprintf(stderr, "the process limit cannot be set\n");
+            return 3;
+        }
+        const int nRet = bLoad ? ZDQ_LoadParamFromCamera(0) : ZDQ_SetData16Bits(0, true);
+        bool bOn = true;
+        ZDQ_GetData16Bits(0, &bOn);
+        if (nRet == RET_SUCCESS || bOn) {
+            std::fprintf(stderr, "%s: %d with 16-bit data %d and the preview in state %d\n",
+                         bLoad ? "the load" : "the switch", nRet, bOn ? 1 : 0,
+                         device.PreviewStatus());
+            ++nFailed;
+        }
+        if (setrlimit(RLIMIT_NPROC, &limit) != 0) {
+            return 3;
+        }
+        ZDQ_PreviewStartEx(0, false, true);
+    }
+    ZDQ_UnInit();
+    return nFailed == 0 ? 0 : 2;
+}
+
+TEST(PreviewThreadLimitTest, AChangeWhosePreviewCannotStartAgainDoesNotGiveSuccess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(ChangesWithoutThreads()), ::testing::ExitedWithCode(0), "");
 }
 
 // Closing the driver link while a preview runs: the preview thread's
