@@ -223,9 +223,9 @@ int CDevice::CheckLoadedPreview(const StoredParams& p) {
 
 int CDevice::ApplyParams(const StoredParams& p) {
     // A setting refused because the preview's buffers would not fit leaves
-    // that setting as it was; the load tells it.
-    // A step that left a preview that ran stopped (it could not start
-    // again) is told as well: the load does not give 1 then.
+    // that setting as it was; the load tells it. A setting after which a
+    // preview that ran is stopped (it could not start again) is told too:
+    // the load does not give 1 then.
     int nResult = RET_SUCCESS;
     const bool bPreviewBefore = m_Preview.nStatus != PreviewState::kStopped;
     auto apply = [&](const wchar_t* pszStep, int nRet) {

@@ -1,8 +1,10 @@
 // The preview on opened simulated cameras: frames reach a window of the
 // window-system stand-in and the preview callbacks, with both engines; pause,
 // capture during a preview, stop and restart, window changes, frame rates,
-// the ring size and a ring too large for the memory available, and the
-// buffer of a raw frame narrower than its padded rows.
+// the ring size and a ring too large for the memory available (set by the
+// test, or left by an address-space limit), changes of a running preview's
+// frames whose buffers cannot be made or whose preview cannot start again,
+// and the buffer of a raw frame narrower than its padded rows.
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
