@@ -1,7 +1,9 @@
 #include "acquisition/PreviewMemory.h"
 
+#include <atomic>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 #include "common/SystemMemory.h"
 
@@ -15,6 +17,8 @@ constexpr uint64_t kShareDenominator = 4;
 std::mutex g_ClaimsMutex;
 uint64_t g_nClaimedBytes = 0;
 uint64_t g_nMadeBytes = 0;
+
+std::atomic<uint64_t> g_nTestFailingBytes{0};
 
 // Whether nBytes fit beside nOtherBytes claimed by the other previews
 // (the caller holds the claims' lock).
@@ -31,6 +35,11 @@ bool FitsBeside(uint64_t nBytes, uint64_t nOtherBytes) {
 bool CPreviewMemory::Fits(uint64_t nBytes) const {
     std::lock_guard<std::mutex> lock(g_ClaimsMutex);
     return FitsBeside(nBytes, g_nClaimedBytes - m_nBytes);
+}
+
+uint64_t CPreviewMemory::Bytes() const {
+    std::lock_guard<std::mutex> lock(g_ClaimsMutex);
+    return m_nBytes;
 }
 
 bool CPreviewMemory::Claim(uint64_t nBytes) {
@@ -60,4 +69,19 @@ void CPreviewMemory::Release() {
     }
     m_nBytes = 0;
     m_bMade = false;
+}
+
+void CPreviewMemory::Swap(CPreviewMemory& other) {
+    std::lock_guard<std::mutex> lock(g_ClaimsMutex);
+    std::swap(m_nBytes, other.m_nBytes);
+    std::swap(m_bMade, other.m_bMade);
+}
+
+void SetPreviewBufferFailureForTests(uint64_t nBytes) {
+    g_nTestFailingBytes = nBytes;
+}
+
+bool PreviewBuffersFailForTests(uint64_t nBytes) {
+    const uint64_t nFailing = g_nTestFailingBytes;
+    return nFailing != 0 && nBytes >= nFailing;
 }

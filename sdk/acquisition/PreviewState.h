@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "ZDQApi.h"
@@ -54,24 +55,6 @@ struct PreviewState {
     CPauseGate pause;
     std::atomic<bool> bCatching{false};
 
-    // Buffers of a running preview: the serial engine's raw frame; the
-    // frame shown and handed to the callbacks, either the converted one
-    // (four times the raw frame, so 32-bit output always fits) or a raw frame
-    // taken as caught (the size of a raw frame), whichever was shown last;
-    // and the memory surface the Ex callback draws on. The shown frame is
-    // guarded by the device's Bayer lock.
-    std::vector<uint8_t> rawBuffer;
-    std::vector<uint8_t> rgbBuffer;
-    std::vector<uint8_t> shownRaw;
-    bool bShowsRaw = false;
-    std::vector<uint8_t> surfaceBuffer;
-
-    // The frame shown last, when it holds nBytes; otherwise the converted
-    // frame's buffer.
-    std::vector<uint8_t>& ShownFrame(size_t nBytes) {
-        return bShowsRaw && shownRaw.size() >= nBytes ? shownRaw : rgbBuffer;
-    }
-
     // The parallel engine's ring: a slot may be filled while `free` is set
     // and holds a caught frame while `ready` is set.
     struct Slot {
@@ -79,14 +62,48 @@ struct PreviewState {
         plat::Event free{plat::Event::Mode::ManualReset, true};
         plat::Event ready{plat::Event::Mode::ManualReset, false};
     };
+    // The buffers a preview runs on: the serial engine's raw frame or the
+    // parallel engine's ring of nFrameBytes a buffer; the frame shown and
+    // handed to the callbacks, either the converted one (four times the raw
+    // frame, so 32-bit output always fits) or a raw frame taken as caught
+    // (the size of a raw frame), whichever was shown last; and their claim
+    // among the previews of all cameras (declared first: it is released
+    // after the buffers are freed). A running preview's are `buffers` (the
+    // shown frames there guarded by the device's Bayer lock); a change of
+    // the frames makes the next ones beside them and keeps the ones it ran on
+    // until it runs on the new ones.
+    struct Buffers {
+        CPreviewMemory memory;
+        std::vector<std::unique_ptr<Slot>> slots;
+        std::vector<uint8_t> rawBuffer;
+        std::vector<uint8_t> rgbBuffer;
+        std::vector<uint8_t> shownRaw;
+        size_t nFrameBytes = 0;
+
+        void Swap(Buffers& other) {
+            memory.Swap(other.memory);
+            slots.swap(other.slots);
+            rawBuffer.swap(other.rawBuffer);
+            rgbBuffer.swap(other.rgbBuffer);
+            shownRaw.swap(other.shownRaw);
+            std::swap(nFrameBytes, other.nFrameBytes);
+        }
+    };
+    Buffers buffers;
+    bool bShowsRaw = false;
+    // The memory surface the Ex callback draws on.
+    std::vector<uint8_t> surfaceBuffer;
+
+    // The frame shown last, when it holds nBytes; otherwise the converted
+    // frame's buffer.
+    std::vector<uint8_t>& ShownFrame(size_t nBytes) {
+        return bShowsRaw && buffers.shownRaw.size() >= nBytes ? buffers.shownRaw
+                                                              : buffers.rgbBuffer;
+    }
+
     // Set under the device's control lock, read by its getter without.
     std::atomic<int> nBufferCount{kDefaultBufferCount};
-    std::vector<std::unique_ptr<Slot>> slots;
     std::atomic<int> nLastFilled{-1};
-    // The claim of the buffers above (the serial engine's raw frame or the
-    // ring, and the shown frames) among the previews of all cameras; set and
-    // released under the device's control lock.
-    CPreviewMemory memory;
 
     // Threads: the serial engine's one, or the parallel engine's capture and
     // show threads.

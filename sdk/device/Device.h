@@ -753,28 +753,55 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     // Two capture time-outs and a second: how long a pause waits for the
     // preview's read, a change for the captures' reads.
     uint32_t ReadWaitBoundMs() const;
-    // Starts the preview again after a stop around a change; a preview that
-    // was paused (nStatusBefore) is paused again once a frame of the new
-    // stream is shown. A preview that cannot start has its change taken back
-    // (undoChange) and starts as it was; the failed start's code is
-    // returned.
-    int RestartPreview(bool bParallel, int nStatusBefore, const std::function<void()>& undoChange);
+    // A change of the frames of a running or paused preview (their size,
+    // the ring), which runs on other buffers after it: the buffers for
+    // frames of fov (nSlots ring slots for the parallel engine) are made
+    // while the preview runs on its own; when they do not fit (see
+    // CPreviewMemory) or cannot be made, RET_MALLOCFAIL and nothing stops or
+    // changes. Then the preview stops, keeping the buffers it ran on, the
+    // change is made and the preview starts on the new buffers; a preview
+    // that was paused (nStatusBefore) is paused again once a frame of the new
+    // stream is shown. When the change fails or the preview cannot start on
+    // the new buffers, the change is taken back (undoChange, which copes with
+    // a change that was not made) and the preview starts on the buffers it
+    // ran on; the failure is returned.
+    int ChangePreviewFrames(int nSlots, const FieldOfView& fov, const std::function<int()>& change,
+                            const std::function<void()>& undoChange);
     int PauseLikeBefore(int nStatusBefore);
-    // Before a change stops a running preview to start it on other buffers:
-    // RET_MALLOCFAIL when the buffers of nSlots ring slots (for the parallel
-    // engine) for frames of fov would not fit in place of the preview's own,
+    // The bytes of the buffers of this device's preview engine with nSlots
+    // ring slots for frames of fov.
+    uint64_t PreviewBuffersBytes(int nSlots, const FieldOfView& fov) const;
+    // RET_MALLOCFAIL when buffers of nBytes, held at once, would not fit in
+    // place of the preview's own (a check ahead of changes that make them),
     // else 1.
-    int CheckPreviewRestart(bool bParallel, int nSlots, const FieldOfView& fov);
-    // Undoes what a start did before its thread failed to start.
-    void AbandonPreviewStart(int nActiveFovBefore);
+    int CheckPreviewBuffers(uint64_t nBytes);
+    // Claims and makes the buffers of a preview of engine bParallel, with
+    // nSlots ring slots, for frames of fov; RET_MALLOCFAIL, with nothing
+    // claimed or made, when they do not fit beside every preview's (this
+    // one's included) or cannot be made.
+    int MakePreviewBuffers(bool bParallel, int nSlots, const FieldOfView& fov,
+                           PreviewState::Buffers& buffers);
+    // Gives the preview the buffers (false, keeping them, when they are too
+    // small for the preview record's frames), or takes its buffers out into
+    // an empty set.
+    bool InstallPreviewBuffers(PreviewState::Buffers& buffers);
+    void TakePreviewBuffers(PreviewState::Buffers& buffers);
+    // Undoes what a start did before its thread failed to start; its
+    // buffers go back to the caller's set.
+    void AbandonPreviewStart(int nActiveFovBefore, PreviewState::Buffers& buffers);
     // Preview engines: the threads' bodies, the drawing of one frame and the
     // steps shared by the starts and stops.
     void SerialPreviewThread();
-    // The bodies of the stops, the parallel start and the pause, with the
-    // control lock held.
-    int StopSerialEngine(bool bRestoreCapture);
-    int StartParallelEngine();
-    int StopParallelEngine(bool bRestoreCapture);
+    // The bodies of the starts, the stops and the pause, with the control
+    // lock held. A start runs on the buffers given (which it takes; on a
+    // failure they are left with the caller); a stop hands the preview's
+    // buffers to `kept`.
+    int StartSerialEngine(PreviewState::Buffers& buffers);
+    int StartParallelEngine(PreviewState::Buffers& buffers);
+    int StartEngine(bool bParallel, PreviewState::Buffers& buffers);
+    int StopSerialEngine(bool bRestoreCapture, PreviewState::Buffers& kept);
+    int StopParallelEngine(bool bRestoreCapture, PreviewState::Buffers& kept);
+    int StopEngine(bool bParallel, bool bRestoreCapture, PreviewState::Buffers& kept);
     int PauseEngine();
     int ResumeEngine();
     void ParallelCaptureThread();
@@ -908,10 +935,13 @@ class CDevice : private IAutoExposureCamera, private ISensorHost, private IColou
     // a valid block's settings applied up to the fields its version has.
     StoredParams GatherParams();
     // RET_MALLOCFAIL when a setting was refused because the preview's
-    // buffers would not fit, else 1 (other refusals are logged).
+    // buffers would not fit; the code of the first setting that left a
+    // preview that ran stopped (RET_FAIL when it gave 1); else 1 (other
+    // refusals are logged).
     int ApplyParams(const StoredParams& params);
     // Before a block is applied: RET_MALLOCFAIL when the buffers a running
-    // preview would restart on do not fit, else 1.
+    // preview would go on to, each beside the ones it runs on then, do not
+    // fit, else 1.
     int CheckLoadedPreview(const StoredParams& params);
     void LogParamApplyFailure(const wchar_t* pszStep, int nRet) const;
     // The colour steps of the raw chain: the colour-correct statistics and

@@ -134,36 +134,50 @@ int CDevice::PreviewSetFieldOfView(int nColStart, int nRowStart, int nColSize, i
         }
         const FieldOfView wanted = MakeFieldOfView(nColStart, nRowStart, nColSize, nRowSize, nAmCol,
                                                    nAmRow, usMultiFrameNum, Data16BitsOn());
+        auto program = [this](const FieldOfView& w) {
+            const int nSet = SensorSetFov(w.nColStart, w.nRowStart, w.nColSize, w.nRowSize, w.AmCol,
+                                          w.AmRow, nullptr);
+            return nSet != RET_SUCCESS
+                       ? nSet
+                       : m_Fpga.Fpga_WrRelateReg(FPGAREG_MULTIFRAMES_NUM, w.usMultiFrameNum);
+        };
+        auto store = [this](const FieldOfView& w) {
+            StoreFieldOfView(kPreviewFov, w.nColStart, w.nRowStart, w.nColSize, w.nRowSize, w.AmCol,
+                             w.AmRow, w.usMultiFrameNum);
+        };
         // The preview's buffers are sized for its frames: a window that
-        // changes them is set with the preview stopped, and the preview
-        // starts again. So is any window of a preview that runs with the
-        // capture record programmed (its own could not be programmed back
-        // after a capture): the start programs it.
-        const bool bRestart =
-            m_nActiveFov != kPreviewFov || SensorFovChanged(wanted, m_Fov[kPreviewFov]);
-        const bool bParallel = m_Preview.bParallel;
-        if (bRestart) {
-            StopPreview(bParallel, false);
-        }
-        bool bStored = false;
-        nRet = SensorSetFov(nColStart, nRowStart, nColSize, nRowSize, nAmCol, nAmRow, nullptr);
-        if (nRet == RET_SUCCESS) {
-            nRet = m_Fpga.Fpga_WrRelateReg(FPGAREG_MULTIFRAMES_NUM, usMultiFrameNum);
-            bStored = nRet == RET_SUCCESS || nRet == RET_NOTSUPPORT;
-            if (bStored) {
-                StoreFieldOfView(kPreviewFov, nColStart, nRowStart, nColSize, nRowSize, nAmCol,
-                                 nAmRow, usMultiFrameNum);
+        // changes them is set with the running preview going on to buffers
+        // for the new frames. So is any window of a preview that runs with
+        // the capture record programmed (its own could not be programmed back
+        // after a capture): the start programs it. A window the camera does
+        // not take, or a preview that cannot start on the new buffers, leaves
+        // the preview running on the window and the buffers it had.
+        const bool bRestart = !bStopped && (m_nActiveFov != kPreviewFov ||
+                                            SensorFovChanged(wanted, m_Fov[kPreviewFov]));
+        if (!bRestart) {
+            nRet = program(wanted);
+            if (nRet == RET_SUCCESS || nRet == RET_NOTSUPPORT) {
+                store(wanted);
             }
+            return nRet;
         }
-        // A failed write is what the caller learns; the preview starts
-        // again on the window it had.
-        if (bRestart) {
-            const int nStart = StartPreview(bParallel);
-            if (bStored) {
-                nRet = nStart;
-            }
-        }
-        return nRet;
+        const FieldOfView before = m_Fov[kPreviewFov];
+        return ChangePreviewFrames(
+            m_Preview.nBufferCount, wanted,
+            [&] {
+                const int nSet = program(wanted);
+                if (nSet != RET_SUCCESS && nSet != RET_NOTSUPPORT) {
+                    return nSet;
+                }
+                store(wanted);
+                return RET_SUCCESS;
+            },
+            [&] {
+                // The camera gets back the window of the record that was
+                // active (the stop left it so).
+                store(before);
+                program(m_Fov[m_nActiveFov]);
+            });
     });
 }
 

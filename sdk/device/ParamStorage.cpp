@@ -153,36 +153,43 @@ void CDevice::LogParamApplyFailure(const wchar_t* pszStep, int nRet) const {
 }
 
 int CDevice::LoadParamFromCamera() {
-    ParamBlockBytes bytes{};
-    const int nRead = m_Memory.Read(MemoryItem::ParamBlock, 0, bytes.data(), kParamBlockBytes);
-    if (nRead != RET_SUCCESS) {
-        return nRead;
-    }
-    StoredParams params;
-    if (!UnpackParamBlock(bytes, params)) {
-        return RET_FATALERROR;
-    }
-    const int nFits = CheckLoadedPreview(params);
-    if (nFits != RET_SUCCESS) {
-        return nFits;
-    }
-    return ApplyParams(params);
+    // One turn for the whole load: the check of the preview's buffers holds
+    // for the settings applied after it.
+    return ControlledChange([this] {
+        ParamBlockBytes bytes{};
+        const int nRead = m_Memory.Read(MemoryItem::ParamBlock, 0, bytes.data(), kParamBlockBytes);
+        if (nRead != RET_SUCCESS) {
+            return nRead;
+        }
+        StoredParams params;
+        if (!UnpackParamBlock(bytes, params)) {
+            return RET_FATALERROR;
+        }
+        const int nFits = CheckLoadedPreview(params);
+        if (nFits != RET_SUCCESS) {
+            return nFits;
+        }
+        return ApplyParams(params);
+    });
 }
 
 int CDevice::CheckLoadedPreview(const StoredParams& p) {
     if (m_Preview.nStatus == PreviewState::kStopped) {
         return RET_SUCCESS;
     }
-    // A preview that runs (or is paused) restarts on the block's preview
-    // window, set before the 16-bit switch, and on its 16-bit data: the
-    // buffers of both windows at the larger of the two depths are checked.
+    // A preview that runs (or is paused) goes on to new buffers at two
+    // steps, each made beside the buffers it runs on: the block's preview
+    // window, when it changes the frames of a running preview (at the data
+    // depth before), then the block's 16-bit data, when it differs (on the
+    // block's window).
     const FieldOfView current = Fov(kPreviewFov);
-    bool bSixteen = Data16BitsOn();
+    const bool bSixteenBefore = Data16BitsOn();
+    bool bSixteenAfter = bSixteenBefore;
     if (ParamBlockHas(p, 4) && m_Capability.Has(FpgaCap::bm16BitsTransfer)) {
         const uint16_t wModeBits = p.byMajor == 1 && p.byMinor <= 6
                                        ? ParamModeBits::FromOlderLayout(p.wModeBits)
                                        : p.wModeBits;
-        bSixteen = bSixteen || ParamModeBits::Unpack(wModeBits).bData16Bits;
+        bSixteenAfter = ParamModeBits::Unpack(wModeBits).bData16Bits;
     }
     FieldOfView loaded = current;
     int nCol = p.preview.nColStart, nRow = p.preview.nRowStart;
@@ -191,26 +198,43 @@ int CDevice::CheckLoadedPreview(const StoredParams& p) {
     if (SensorCheckFov(nCol, nRow, nColSize, nRowSize, p.preview.nAm, p.preview.nAm, &usFrames) ==
         RET_SUCCESS) {
         loaded = MakeFieldOfView(nCol, nRow, nColSize, nRowSize, p.preview.nAm, p.preview.nAm,
-                                 usFrames, bSixteen);
+                                 usFrames, bSixteenBefore);
     }
-    for (FieldOfView fov : {current, loaded}) {
-        fov.ulTotalBytes = fov.ulTotalPixels * (bSixteen ? 2u : 1u);
-        const int nRet = CheckPreviewRestart(m_Preview.bParallel, m_Preview.nBufferCount, fov);
+    const int nSlots = m_Preview.nBufferCount;
+    const uint64_t nLoadedBytes = PreviewBuffersBytes(nSlots, loaded);
+    uint64_t nHeld = m_Preview.buffers.memory.Bytes();
+    FieldOfView window = current;
+    if (m_Preview.nStatus == PreviewState::kRunning &&
+        (m_nActiveFov != kPreviewFov || SensorFovChanged(loaded, current))) {
+        const int nRet = CheckPreviewBuffers(nHeld + nLoadedBytes);
         if (nRet != RET_SUCCESS) {
             return nRet;
         }
+        nHeld = nLoadedBytes;
+        window = loaded;
+    }
+    if (bSixteenAfter != bSixteenBefore) {
+        FieldOfView switched = window;
+        switched.ulTotalBytes = switched.ulTotalPixels * (bSixteenAfter ? 2u : 1u);
+        return CheckPreviewBuffers(nHeld + PreviewBuffersBytes(nSlots, switched));
     }
     return RET_SUCCESS;
 }
 
 int CDevice::ApplyParams(const StoredParams& p) {
     // A setting refused because the preview's buffers would not fit leaves
-    // that setting as it was; the load tells it.
+    // that setting as it was; the load tells it. A setting after which a
+    // preview that ran is stopped (it could not start again) is told too:
+    // the load does not give 1 then.
     int nResult = RET_SUCCESS;
+    const bool bPreviewBefore = m_Preview.nStatus != PreviewState::kStopped;
     auto apply = [&](const wchar_t* pszStep, int nRet) {
         LogParamApplyFailure(pszStep, nRet);
         if (nRet == RET_MALLOCFAIL) {
             nResult = RET_MALLOCFAIL;
+        } else if (bPreviewBefore && m_Preview.nStatus == PreviewState::kStopped &&
+                   nResult == RET_SUCCESS) {
+            nResult = nRet != RET_SUCCESS ? nRet : RET_FAIL;
         }
     };
 

@@ -424,33 +424,25 @@ int CDevice::SetData16Bits(bool bOn) {
             SizeFrameRecordsToDepth();
             return nWritten;
         };
-        // Frames change size: a running or paused preview stops around the
-        // switch, so its buffers are sized again, and comes back as it was.
-        // Buffers that would not fit refuse the switch before the preview
-        // stops; a preview that cannot start again has the switch taken back.
-        const int nStatusBefore = m_Preview.nStatus;
-        const bool bRestart = nStatusBefore != PreviewState::kStopped;
-        const bool bParallel = m_Preview.bParallel;
-        if (bRestart) {
-            FieldOfView switched = m_Fov[kPreviewFov];
-            switched.ulTotalBytes = switched.ulTotalPixels * (bOn ? 2u : 1u);
-            const int nFits = CheckPreviewRestart(bParallel, m_Preview.nBufferCount, switched);
-            if (nFits != RET_SUCCESS) {
-                return nFits;
-            }
-            StopPreview(bParallel, false);
+        // Frames change size: a running or paused preview goes on to buffers
+        // sized for them (made before it stops: buffers that do not fit or
+        // cannot be made refuse the switch with the preview running on), and
+        // comes back as it was. A switch that fails, or a preview that cannot
+        // start on the new buffers, has the switch taken back and the preview
+        // running on the buffers it ran on.
+        if (m_Preview.nStatus == PreviewState::kStopped) {
+            return writeMode(bOn);
         }
+        FieldOfView switched = m_Fov[kPreviewFov];
+        switched.ulTotalBytes = switched.ulTotalPixels * (bOn ? 2u : 1u);
         const bool bWasOn = Data16BitsOn();
-        const int nRet = writeMode(bOn);
-        if (!bRestart) {
-            return nRet;
-        }
-        const int nRestart = RestartPreview(bParallel, nStatusBefore, [&] {
-            if (Data16BitsOn() != bWasOn) {
-                writeMode(bWasOn);
-            }
-        });
-        return nRet != RET_SUCCESS ? nRet : nRestart;
+        return ChangePreviewFrames(
+            m_Preview.nBufferCount, switched, [&] { return writeMode(bOn); },
+            [&] {
+                if (Data16BitsOn() != bWasOn) {
+                    writeMode(bWasOn);
+                }
+            });
     });
 }
 

@@ -87,16 +87,30 @@ uint64_t PreviewMemoryBytes(int nCaughtBuffers, size_t nBytes) {
     return (static_cast<uint64_t>(nCaughtBuffers) + kShownBuffersInFrames) * nBytes;
 }
 
-// The converted and the shown frame's buffers of a preview that starts,
-// sized for raw frames of nBytes (the caller holds the Bayer lock, which
-// guards them); both empty when memory is lacking.
-bool AllocateShownBuffers(PreviewState& preview, size_t nBytes) {
-    preview.bShowsRaw = false;
-    if (Allocate(preview.rgbBuffer, 4 * nBytes) && Allocate(preview.shownRaw, nBytes)) {
+// Makes the frame buffers of a preview that catches into nCaughtBuffers
+// buffers of nBytes (ring slots for the parallel engine, else the raw frame)
+// and the shown frames' buffers; false, with none of them kept, when memory
+// is lacking.
+bool AllocateBuffers(PreviewState::Buffers& buffers, bool bParallel, int nCaughtBuffers,
+                     size_t nBytes) {
+    bool bMade = true;
+    if (bParallel) {
+        for (int i = 0; bMade && i < nCaughtBuffers; ++i) {
+            auto pSlot = std::unique_ptr<PreviewState::Slot>(new (std::nothrow) PreviewState::Slot);
+            bMade = pSlot && Allocate(pSlot->frame, nBytes);
+            buffers.slots.push_back(std::move(pSlot));
+        }
+    } else {
+        bMade = Allocate(buffers.rawBuffer, nBytes);
+    }
+    if (bMade && Allocate(buffers.rgbBuffer, 4 * nBytes) && Allocate(buffers.shownRaw, nBytes)) {
+        buffers.nFrameBytes = nBytes;
         return true;
     }
-    preview.rgbBuffer.clear();
-    preview.shownRaw.clear();
+    buffers.slots.clear();
+    buffers.rawBuffer = std::vector<uint8_t>();
+    buffers.rgbBuffer = std::vector<uint8_t>();
+    buffers.shownRaw = std::vector<uint8_t>();
     return false;
 }
 }  // namespace
@@ -114,27 +128,92 @@ bool CDevice::OnPreviewThread() const {
            m_Preview.showThread.InBody();
 }
 
-int CDevice::CheckPreviewRestart(bool bParallel, int nSlots, const FieldOfView& fov) {
-    const size_t nBytes = PreviewBufferBytes(fov);
-    if (m_Preview.memory.Fits(PreviewMemoryBytes(bParallel ? nSlots : 1, nBytes))) {
+uint64_t CDevice::PreviewBuffersBytes(int nSlots, const FieldOfView& fov) const {
+    return PreviewMemoryBytes(m_Preview.bParallel ? nSlots : 1, PreviewBufferBytes(fov));
+}
+
+int CDevice::CheckPreviewBuffers(uint64_t nBytes) {
+    if (m_Preview.buffers.memory.Fits(nBytes)) {
         return RET_SUCCESS;
     }
     LogPrint(m_pLog, LOGLEVEL_ERROR,
-             L"ZDQAPI::Preview restart refused. (Buffers for %d x %llu bytes do not fit)",
-             bParallel ? nSlots : 1, static_cast<unsigned long long>(nBytes));
+             L"ZDQAPI::Preview change refused. (Buffers of %llu bytes do not fit)",
+             static_cast<unsigned long long>(nBytes));
     return RET_MALLOCFAIL;
 }
 
-int CDevice::RestartPreview(bool bParallel, int nStatusBefore,
-                            const std::function<void()>& undoChange) {
-    const int nRet = StartPreview(bParallel);
-    if (nRet == RET_SUCCESS) {
-        return PauseLikeBefore(nStatusBefore);
+int CDevice::MakePreviewBuffers(bool bParallel, int nSlots, const FieldOfView& fov,
+                                PreviewState::Buffers& buffers) {
+    const int nCaught = bParallel ? nSlots : 1;
+    const size_t nBytes = PreviewBufferBytes(fov);
+    const uint64_t nTotal = PreviewMemoryBytes(nCaught, nBytes);
+    if (!buffers.memory.Claim(nTotal)) {
+        LogPrint(m_pLog, LOGLEVEL_ERROR,
+                 L"ZDQAPI::Preview buffers refused. (%d x %llu bytes and the shown frames do "
+                 L"not fit)",
+                 nCaught, static_cast<unsigned long long>(nBytes));
+        return RET_MALLOCFAIL;
     }
-    // The change is taken back and the preview runs on as before it; the
-    // caller learns why the change could not be made.
+    if (PreviewBuffersFailForTests(nTotal) ||
+        !AllocateBuffers(buffers, bParallel, nCaught, nBytes)) {
+        buffers.memory.Release();
+        LogPrint(m_pLog, LOGLEVEL_ERROR, L"ZDQAPI::Preview buffers could not be made. (%llu bytes)",
+                 static_cast<unsigned long long>(nTotal));
+        return RET_MALLOCFAIL;
+    }
+    buffers.memory.MarkMade();
+    return RET_SUCCESS;
+}
+
+bool CDevice::InstallPreviewBuffers(PreviewState::Buffers& buffers) {
+    plat::CriticalSectionLock bayer(m_BayerLock);
+    if (PreviewBufferBytes(m_Fov[kPreviewFov]) > buffers.nFrameBytes) {
+        return false;  // made for smaller frames than the preview record's
+    }
+    m_PreviewFrame = m_Fov[kPreviewFov];
+    m_Preview.buffers.Swap(buffers);
+    m_Preview.bShowsRaw = false;
+    return true;
+}
+
+void CDevice::TakePreviewBuffers(PreviewState::Buffers& buffers) {
+    plat::CriticalSectionLock bayer(m_BayerLock);
+    m_Preview.buffers.Swap(buffers);
+    m_Preview.bShowsRaw = false;
+}
+
+int CDevice::StartEngine(bool bParallel, PreviewState::Buffers& buffers) {
+    return bParallel ? StartParallelEngine(buffers) : StartSerialEngine(buffers);
+}
+
+int CDevice::StopEngine(bool bParallel, bool bRestoreCapture, PreviewState::Buffers& kept) {
+    return bParallel ? StopParallelEngine(bRestoreCapture, kept)
+                     : StopSerialEngine(bRestoreCapture, kept);
+}
+
+int CDevice::ChangePreviewFrames(int nSlots, const FieldOfView& fov,
+                                 const std::function<int()>& change,
+                                 const std::function<void()>& undoChange) {
+    const int nStatusBefore = m_Preview.nStatus;
+    const bool bParallel = m_Preview.bParallel;
+    PreviewState::Buffers next;
+    const int nMade = MakePreviewBuffers(bParallel, nSlots, fov, next);
+    if (nMade != RET_SUCCESS) {
+        return nMade;
+    }
+    PreviewState::Buffers ranOn;
+    StopEngine(bParallel, false, ranOn);
+    int nRet = change();
+    if (nRet == RET_SUCCESS) {
+        nRet = StartEngine(bParallel, next);
+        if (nRet == RET_SUCCESS) {
+            return PauseLikeBefore(nStatusBefore);
+        }
+    }
+    // The change is taken back and the preview runs on as before it, on the
+    // buffers it ran on; the caller learns why the change could not be made.
     undoChange();
-    if (StartPreview(bParallel) == RET_SUCCESS) {
+    if (StartEngine(bParallel, ranOn) == RET_SUCCESS) {
         PauseLikeBefore(nStatusBefore);
     }
     return nRet;
@@ -154,18 +233,10 @@ int CDevice::PauseLikeBefore(int nStatusBefore) {
     return PauseEngine();
 }
 
-void CDevice::AbandonPreviewStart(int nActiveFovBefore) {
+void CDevice::AbandonPreviewStart(int nActiveFovBefore, PreviewState::Buffers& buffers) {
     SaveCallbacksForStop();
     SelectFieldOfView(nActiveFovBefore);
-    m_Preview.rawBuffer = std::vector<uint8_t>();
-    m_Preview.slots.clear();
-    {
-        plat::CriticalSectionLock bayer(m_BayerLock);
-        m_Preview.rgbBuffer = std::vector<uint8_t>();
-        m_Preview.shownRaw = std::vector<uint8_t>();
-        m_Preview.bShowsRaw = false;
-    }
-    m_Preview.memory.Release();
+    TakePreviewBuffers(buffers);
 }
 
 void CDevice::BeginPreviewRun() {
@@ -245,42 +316,34 @@ int CDevice::StartPreviewSerial() {
             LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::--StartPreviewSerial Error. (Not Stop)");
             return RET_FAIL;
         }
-        const size_t nBytes = PreviewBufferBytes(m_Fov[kPreviewFov]);
-        if (!m_Preview.memory.Claim(PreviewMemoryBytes(1, nBytes))) {
-            LogPrint(m_pLog, LOGLEVEL_ERROR,
-                     L"ZDQAPI::--StartPreviewSerial Error. (Buffers of %llu bytes do not fit)",
-                     static_cast<unsigned long long>(nBytes));
-            return RET_MALLOCFAIL;
+        PreviewState::Buffers buffers;
+        const int nMade = MakePreviewBuffers(false, 1, m_Fov[kPreviewFov], buffers);
+        if (nMade != RET_SUCCESS) {
+            LogPrint(m_pLog, LOGLEVEL_ERROR, L"ZDQAPI::--StartPreviewSerial Error. (Buffers)");
+            return nMade;
         }
-        if (!Allocate(m_Preview.rawBuffer, nBytes)) {
-            m_Preview.memory.Release();
-            return RET_MALLOCFAIL;
-        }
-        {
-            plat::CriticalSectionLock bayer(m_BayerLock);
-            m_PreviewFrame = m_Fov[kPreviewFov];
-            if (!AllocateShownBuffers(m_Preview, nBytes)) {
-                m_Preview.rawBuffer = std::vector<uint8_t>();
-                m_Preview.memory.Release();
-                return RET_MALLOCFAIL;
-            }
-        }
-        m_Preview.memory.MarkMade();
-        const int nActiveFovBefore = m_nActiveFov;
-        SelectFieldOfView(kPreviewFov);
-        BeginPreviewRun();
-        if (!m_Preview.serialThread.Start([this] { SerialPreviewThread(); })) {
-            AbandonPreviewStart(nActiveFovBefore);
-            LogPrint(m_pLog, LOGLEVEL_NORMAL,
-                     L"ZDQAPI::--StartPreviewSerial Error! ( Thread Create Fail )");
-            return RET_FAIL;
-        }
-        StartFrameRateTimer();
-        m_Preview.bParallel = false;
-        m_Preview.nStatus = PreviewState::kRunning;
-        LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::--StartPreviewSerial.");
-        return RET_SUCCESS;
+        return StartSerialEngine(buffers);
     });
+}
+
+int CDevice::StartSerialEngine(PreviewState::Buffers& buffers) {
+    if (!InstallPreviewBuffers(buffers)) {
+        return RET_MALLOCFAIL;
+    }
+    const int nActiveFovBefore = m_nActiveFov;
+    SelectFieldOfView(kPreviewFov);
+    BeginPreviewRun();
+    if (!m_Preview.serialThread.Start([this] { SerialPreviewThread(); })) {
+        AbandonPreviewStart(nActiveFovBefore, buffers);
+        LogPrint(m_pLog, LOGLEVEL_NORMAL,
+                 L"ZDQAPI::--StartPreviewSerial Error! ( Thread Create Fail )");
+        return RET_FAIL;
+    }
+    StartFrameRateTimer();
+    m_Preview.bParallel = false;
+    m_Preview.nStatus = PreviewState::kRunning;
+    LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::--StartPreviewSerial.");
+    return RET_SUCCESS;
 }
 
 // Catches into the raw buffer, converts or takes it as the shown frame,
@@ -290,11 +353,11 @@ void CDevice::SerialPreviewThread() {
     plat::Thread& self = m_Preview.serialThread;
     while (!self.StopRequested()) {
         if (!m_Preview.pause.Requested()) {
-            if (CatchPreviewFrame(m_Preview.rawBuffer.data()) != RET_SUCCESS) {
+            if (CatchPreviewFrame(m_Preview.buffers.rawBuffer.data()) != RET_SUCCESS) {
                 self.WaitForStop(kFailedFrameBackOffMs);
                 continue;
             }
-            TakeCaughtFrame(m_Preview.rawBuffer);
+            TakeCaughtFrame(m_Preview.buffers.rawBuffer);
             ++m_Preview.nCaughtTotal;
             ++m_Preview.nCaughtWindow;
         }
@@ -308,10 +371,13 @@ void CDevice::SerialPreviewThread() {
 int CDevice::StopPreviewSerial(bool bRestoreCapture) {
     // A stop without a preview changes nothing (the engine's "Has Stop").
     const auto unchanged = [this] { return m_Preview.nStatus == PreviewState::kStopped; };
-    return ControlledChange(unchanged, [&] { return StopSerialEngine(bRestoreCapture); });
+    return ControlledChange(unchanged, [&] {
+        PreviewState::Buffers freed;
+        return StopSerialEngine(bRestoreCapture, freed);
+    });
 }
 
-int CDevice::StopSerialEngine(bool bRestoreCapture) {
+int CDevice::StopSerialEngine(bool bRestoreCapture, PreviewState::Buffers& kept) {
     LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::++StopPreviewSerial.");
     if (m_Preview.nStatus == PreviewState::kStopped) {
         LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::--StopPreviewSerial. ( Has Stop )");
@@ -320,7 +386,7 @@ int CDevice::StopSerialEngine(bool bRestoreCapture) {
     if (m_Preview.bParallel) {
         // The parallel engine runs: only its stop ends its threads before
         // their buffers are freed.
-        return StopParallelEngine(bRestoreCapture);
+        return StopParallelEngine(bRestoreCapture, kept);
     }
     RecordStop();
     SaveCallbacksForStop();
@@ -330,69 +396,51 @@ int CDevice::StopSerialEngine(bool bRestoreCapture) {
     JoinPreviewThread(m_Preview.serialThread, CaptureTimeOut(),
                       L"ZDQAPI::--WaitForSingleObject TimeOut.");
     m_Bus.ResetDeviceAndHost();
-    m_Preview.rawBuffer = std::vector<uint8_t>();
-    {
-        plat::CriticalSectionLock bayer(m_BayerLock);
-        m_Preview.rgbBuffer = std::vector<uint8_t>();
-        m_Preview.shownRaw = std::vector<uint8_t>();
-        m_Preview.bShowsRaw = false;
-    }
-    m_Preview.memory.Release();
+    TakePreviewBuffers(kept);
     EndPreviewRun(bRestoreCapture);
     LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::--StopPreviewSerial.");
     return RET_SUCCESS;
 }
 
 int CDevice::StartPreviewParallel() {
-    return ControlledChangeOnCamera([this] { return StartParallelEngine(); });
+    return ControlledChangeOnCamera([this] {
+        if (m_Preview.nStatus != PreviewState::kStopped) {
+            LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::--StartPreviewParallel Error. (Not Stop)");
+            return RET_FAIL;
+        }
+        PreviewState::Buffers buffers;
+        const int nMade =
+            MakePreviewBuffers(true, m_Preview.nBufferCount, m_Fov[kPreviewFov], buffers);
+        if (nMade != RET_SUCCESS) {
+            LogPrint(m_pLog, LOGLEVEL_ERROR, L"ZDQAPI::--StartPreviewParallel Error. (Ring)");
+            return nMade;
+        }
+        return StartParallelEngine(buffers);
+    });
 }
 
-int CDevice::StartParallelEngine() {
-    if (m_Preview.nStatus != PreviewState::kStopped) {
-        LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::--StartPreviewParallel Error. (Not Stop)");
-        return RET_FAIL;
-    }
-    const size_t nBytes = PreviewBufferBytes(m_Fov[kPreviewFov]);
-    m_Preview.slots.clear();
-    const int nSlots = m_Preview.nBufferCount;
-    if (!m_Preview.memory.Claim(PreviewMemoryBytes(nSlots, nBytes))) {
-        LogPrint(m_pLog, LOGLEVEL_ERROR,
-                 L"ZDQAPI::--StartPreviewParallel Error. (Ring of %d x %llu bytes does not fit)",
-                 nSlots, static_cast<unsigned long long>(nBytes));
+int CDevice::StartParallelEngine(PreviewState::Buffers& buffers) {
+    if (buffers.slots.empty() || !InstallPreviewBuffers(buffers)) {
         return RET_MALLOCFAIL;
     }
-    for (int i = 0; i < nSlots; ++i) {
-        auto pSlot = std::unique_ptr<PreviewState::Slot>(new (std::nothrow) PreviewState::Slot);
-        if (!pSlot || !Allocate(pSlot->frame, nBytes)) {
-            m_Preview.slots.clear();
-            m_Preview.memory.Release();
-            return RET_MALLOCFAIL;
-        }
-        m_Preview.slots.push_back(std::move(pSlot));
+    // Buffers a preview ran on before come back empty.
+    for (const std::unique_ptr<PreviewState::Slot>& pSlot : m_Preview.buffers.slots) {
+        pSlot->ready.Reset();
+        pSlot->free.Set();
     }
-    {
-        plat::CriticalSectionLock bayer(m_BayerLock);
-        m_PreviewFrame = m_Fov[kPreviewFov];
-        if (!AllocateShownBuffers(m_Preview, nBytes)) {
-            m_Preview.slots.clear();
-            m_Preview.memory.Release();
-            return RET_MALLOCFAIL;
-        }
-    }
-    m_Preview.memory.MarkMade();
     const int nActiveFovBefore = m_nActiveFov;
     SelectFieldOfView(kPreviewFov);
     BeginPreviewRun();
     m_Preview.nLastFilled = -1;
     if (!m_Preview.captureThread.Start([this] { ParallelCaptureThread(); })) {
-        AbandonPreviewStart(nActiveFovBefore);
+        AbandonPreviewStart(nActiveFovBefore, buffers);
         return RET_FAIL;
     }
     if (!m_Preview.showThread.Start([this] { ParallelShowThread(); })) {
         m_Preview.captureThread.RequestStop();
         m_Vendor.VendorCmd_SendPktEnd();  // ends a pending frame read
         m_Preview.captureThread.Join(plat::kInfinite);
-        AbandonPreviewStart(nActiveFovBefore);
+        AbandonPreviewStart(nActiveFovBefore, buffers);
         return RET_FAIL;
     }
     StartFrameRateTimer();
@@ -403,7 +451,7 @@ int CDevice::StartParallelEngine() {
 
 void CDevice::ParallelCaptureThread() {
     plat::Thread& self = m_Preview.captureThread;
-    const int nCount = static_cast<int>(m_Preview.slots.size());
+    const int nCount = static_cast<int>(m_Preview.buffers.slots.size());
     while (!self.StopRequested()) {
         if (m_Preview.pause.Requested()) {
             m_Preview.pause.Park(kPausedWaitMs);
@@ -413,7 +461,7 @@ void CDevice::ParallelCaptureThread() {
         if (i >= nCount) {
             i = 0;
         }
-        PreviewState::Slot& slot = *m_Preview.slots[static_cast<size_t>(i)];
+        PreviewState::Slot& slot = *m_Preview.buffers.slots[static_cast<size_t>(i)];
         if (!slot.free.Wait(kSlotWaitMs)) {
             continue;
         }
@@ -433,7 +481,7 @@ void CDevice::ParallelCaptureThread() {
 
 void CDevice::ParallelShowThread() {
     plat::Thread& self = m_Preview.showThread;
-    const int nCount = static_cast<int>(m_Preview.slots.size());
+    const int nCount = static_cast<int>(m_Preview.buffers.slots.size());
     int nShowIndex = 0;
     while (!self.StopRequested()) {
         if (m_Preview.pause.Parked()) {
@@ -442,7 +490,7 @@ void CDevice::ParallelShowThread() {
             self.WaitForStop(kPausedRedrawMs);
             continue;
         }
-        PreviewState::Slot& slot = *m_Preview.slots[static_cast<size_t>(nShowIndex)];
+        PreviewState::Slot& slot = *m_Preview.buffers.slots[static_cast<size_t>(nShowIndex)];
         if (!slot.ready.Wait(kReadyWaitMs)) {
             continue;
         }
@@ -472,22 +520,25 @@ void CDevice::TakeCaughtFrame(std::vector<uint8_t>& frame) {
     if (m_nOutputMode == kOutputRaw) {
         // A raw frame is shown as it was caught: it trades buffers with the
         // frame shown before, which the caller catches into next.
-        m_Preview.shownRaw.swap(frame);
+        m_Preview.buffers.shownRaw.swap(frame);
         m_Preview.bShowsRaw = true;
         return;
     }
     // The frame is one of the record the buffers were sized for.
     RawToRgb8(frame.data(), m_PreviewFrame.nWidth, m_PreviewFrame.nHeight, GetOutputBitCount(),
-              m_Preview.rgbBuffer.data());
+              m_Preview.buffers.rgbBuffer.data());
     m_Preview.bShowsRaw = false;
 }
 
 int CDevice::StopPreviewParallel(bool bRestoreCapture) {
     const auto unchanged = [this] { return m_Preview.nStatus == PreviewState::kStopped; };
-    return ControlledChange(unchanged, [&] { return StopParallelEngine(bRestoreCapture); });
+    return ControlledChange(unchanged, [&] {
+        PreviewState::Buffers freed;
+        return StopParallelEngine(bRestoreCapture, freed);
+    });
 }
 
-int CDevice::StopParallelEngine(bool bRestoreCapture) {
+int CDevice::StopParallelEngine(bool bRestoreCapture, PreviewState::Buffers& kept) {
     if (m_Preview.nStatus == PreviewState::kStopped) {
         LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::--StopPreviewParallel. ( Has Stop )");
         return RET_SUCCESS;
@@ -495,7 +546,7 @@ int CDevice::StopParallelEngine(bool bRestoreCapture) {
     if (!m_Preview.bParallel) {
         // The serial engine runs: only its stop ends its thread before its
         // buffers are freed.
-        return StopSerialEngine(bRestoreCapture);
+        return StopSerialEngine(bRestoreCapture, kept);
     }
     RecordStop();
     SaveCallbacksForStop();
@@ -509,14 +560,7 @@ int CDevice::StopParallelEngine(bool bRestoreCapture) {
     m_Preview.showThread.RequestStop();
     JoinPreviewThread(m_Preview.showThread, kThreadExitWaitMs,
                       L"ZDQAPI::m_hThreadPreviewExShow TerminateThread!");
-    {
-        plat::CriticalSectionLock bayer(m_BayerLock);
-        m_Preview.rgbBuffer = std::vector<uint8_t>();
-        m_Preview.shownRaw = std::vector<uint8_t>();
-        m_Preview.bShowsRaw = false;
-    }
-    m_Preview.slots.clear();
-    m_Preview.memory.Release();
+    TakePreviewBuffers(kept);
     EndPreviewRun(bRestoreCapture);
     return RET_SUCCESS;
 }
@@ -624,38 +668,33 @@ int CDevice::SetBufferCount(int nCount) {
         }
         const bool bKeepPreview = LosesRegistersWhenStreamStops(m_nDeviceType);
         const int nStatus = m_Preview.nStatus;
-        const bool bParallel = m_Preview.bParallel;
-        const bool bRestart = nStatus == PreviewState::kRunning && !bKeepPreview;
-        if (bRestart) {
-            // A ring that does not fit is refused with the preview running.
-            const int nFits = CheckPreviewRestart(bParallel, n, m_Fov[kPreviewFov]);
-            if (nFits != RET_SUCCESS) {
-                return nFits;
+        auto setCount = [&] {
+            const bool bStopAcquisition = SupportsStreamMode() && m_Transport.StreamStarted();
+            if (bStopAcquisition) {
+                m_Transport.SetStreamStarted(false);
+                m_Vendor.VendorCmd_StopAcq();
             }
-            StopPreview(bParallel, false);
-        }
-        const int nCountBefore = m_Preview.nBufferCount;
-        const bool bStopAcquisition = SupportsStreamMode() && m_Transport.StreamStarted();
-        if (bStopAcquisition) {
-            m_Transport.SetStreamStarted(false);
-            m_Vendor.VendorCmd_StopAcq();
-        }
-        m_Preview.nBufferCount = n;
-        if (bStopAcquisition && !m_Transport.StreamStarted() &&
-            m_Vendor.VendorCmd_StartAcq() == RET_SUCCESS) {
-            m_Transport.SetStreamStarted(true);
-        }
-        if (bKeepPreview) {
-            if (nStatus == PreviewState::kStopped) {
-                SensorRestoreRegs();
-                m_Bus.ResetDeviceAndHost();
-                plat::SleepMs(kRestartPauseMs);
+            m_Preview.nBufferCount = n;
+            if (bStopAcquisition && !m_Transport.StreamStarted() &&
+                m_Vendor.VendorCmd_StartAcq() == RET_SUCCESS) {
+                m_Transport.SetStreamStarted(true);
             }
-        } else if (bRestart) {
-            const int nRestart =
-                RestartPreview(bParallel, nStatus, [&] { m_Preview.nBufferCount = nCountBefore; });
+            return RET_SUCCESS;
+        };
+        if (nStatus == PreviewState::kRunning && !bKeepPreview) {
+            // The running preview goes on to a ring of the new size, or,
+            // when that cannot be, on its own with the count as it was.
+            const int nCountBefore = m_Preview.nBufferCount;
+            const int nRet = ChangePreviewFrames(n, m_Fov[kPreviewFov], setCount,
+                                                 [&] { m_Preview.nBufferCount = nCountBefore; });
             plat::SleepMs(kRestartPauseMs);
-            return nRestart;
+            return nRet;
+        }
+        setCount();
+        if (bKeepPreview && nStatus == PreviewState::kStopped) {
+            SensorRestoreRegs();
+            m_Bus.ResetDeviceAndHost();
+            plat::SleepMs(kRestartPauseMs);
         }
         return RET_SUCCESS;
     });

@@ -460,11 +460,14 @@ ZDQ_API int ZDQ_GetADCResolution(int nIndex, int* pBits);
 /* 16-bit pixel data (RET_NOTSUPPORT where the camera cannot send it). While
  * it is on, every sample of a captured frame, raw or colour, takes two bytes:
  * size the capture buffer by ZDQ_CaptureGetSizeExEx. The preview's frames
- * stay 8 bits a sample. A running preview restarts around the switch; while
- * a 3D acquisition runs, switching it on gives RET_ILLEGALOPERATION. A
- * switch whose preview buffers would not fit (see ZDQ_SetBufferCount), or
- * whose preview cannot start again, gives RET_MALLOCFAIL or the start's code
- * and leaves the data depth and the preview as they were. */
+ * stay 8 bits a sample. A running or paused preview restarts around the
+ * switch, on buffers for the new frames made before it stops (see
+ * ZDQ_SetBufferCount); while a 3D acquisition runs, switching it on gives
+ * RET_ILLEGALOPERATION. A switch whose preview buffers do not fit or cannot
+ * be made gives RET_MALLOCFAIL with the preview running on; a switch the
+ * camera refuses, or whose preview cannot start on the new buffers, gives
+ * that code with the data depth as it was and the preview running on the
+ * buffers it had. */
 ZDQ_API int ZDQ_SetData16Bits(int nIndex, bool bOn);
 ZDQ_API int ZDQ_GetData16Bits(int nIndex, bool* pbOn);
 /* Whether the camera offers a function (numbers 0 .. 57). */
@@ -504,7 +507,11 @@ ZDQ_API int ZDQ_CaptureGetFieldOfViewEx(int nIndex, int* pColStart, int* pRowSta
                                         unsigned short* pMultiFrameNum);
 /* Sets the preview window as the sensor adjusts it (ZDQ_PreviewSetFieldOfView:
  * RET_STREAMNOTSTOP while stream mode runs). On a running preview a window
- * that changes its frames stops and restarts it around the change; on a
+ * that changes its frames stops and restarts it around the change, on
+ * buffers for the new frames made before it stops (see ZDQ_SetBufferCount):
+ * buffers that do not fit or cannot be made give RET_MALLOCFAIL, and a
+ * window the camera refuses or a preview that cannot start on them gives
+ * that code, each with the window and the preview as they were. On a
  * paused preview both give RET_NOTSUPPORT and change nothing. (A capture
  * window set meanwhile is only stored; the next capture takes it.) */
 ZDQ_API int ZDQ_PreviewSetFieldOfView(int nIndex, int nColStart, int nRowStart, int nColSize,
@@ -822,11 +829,18 @@ ZDQ_API int ZDQ_GetPreviewFrameCount(int nIndex, int* pCaught, int* pShown);
  * height; beside the ring a parallel preview keeps five frames' worth for
  * the converted and shown frame (the serial preview: one frame and these).
  * The buffers of all previews of the process, the new ones included, take
- * at most three quarters of the memory available (MemAvailable of
- * /proc/meminfo) and the previews' buffers already made; a preview start
- * beyond gives RET_MALLOCFAIL and allocates nothing. Where a running
- * preview restarts on the new ring, a ring beyond gives RET_MALLOCFAIL with
- * the count and the preview as they were. */
+ * at most three quarters of the memory the process can still take and the
+ * previews' buffers already made. The memory the process can still take is
+ * MemAvailable of /proc/meminfo, or less where the process's own limits
+ * leave less: its address-space limit (RLIMIT_AS) less the address space it
+ * maps, and the memory limit of its cgroup v2 group and of each group above
+ * it (memory.max less memory.current). A preview start beyond gives
+ * RET_MALLOCFAIL and allocates nothing. Where a running preview restarts on
+ * the new ring, the new ring is made before the preview stops, beside the
+ * one it runs on (both count until the preview runs on the new one): a ring
+ * beyond, or one that cannot be made, gives RET_MALLOCFAIL with the count
+ * and the preview as they were; a preview that cannot start on the new ring
+ * gives the start's code and runs on on the ring it had. */
 ZDQ_API int ZDQ_SetBufferCount(int nIndex, int nCount);
 ZDQ_API int ZDQ_GetBufferCount(int nIndex, int* pCount);
 /* The frame shown while the preview is paused (RET_FAIL otherwise); pData
@@ -1105,10 +1119,14 @@ ZDQ_API int ZDQ_CalibrationReadout(int nIndex, unsigned char* pData);
  * or read back and applied. A camera applies its stored block when it
  * opens. ZDQ_LoadParamFromCamera: RET_FATALERROR when no valid block is
  * stored; RET_MALLOCFAIL, with nothing applied, when the buffers a running
- * preview would restart on (the block's preview window and 16-bit data) do
- * not fit (see ZDQ_SetBufferCount), or when a setting was refused for that
- * reason (that setting stays as it was); else 1, whatever each setting's own
- * result (a setting the camera refuses is logged and skipped). */
+ * preview would go on to (for the block's preview window, then for its
+ * 16-bit data, each beside the buffers the preview runs on then) do not fit
+ * (see ZDQ_SetBufferCount), or when a setting was refused for that reason
+ * (that setting stays as it was); the code of a setting after which the
+ * preview could not start again; else 1, whatever each setting's own result
+ * (a setting the camera refuses is logged and skipped). The load takes its
+ * turn as the calls that change the frames do (see Threads), once for all
+ * it applies. */
 ZDQ_API int ZDQ_ParamProgram(int nIndex);
 ZDQ_API int ZDQ_ParamErase(int nIndex);
 ZDQ_API int ZDQ_LoadParamFromCamera(int nIndex);

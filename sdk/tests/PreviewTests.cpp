@@ -1,18 +1,25 @@
 // The preview on opened simulated cameras: frames reach a window of the
 // window-system stand-in and the preview callbacks, with both engines; pause,
 // capture during a preview, stop and restart, window changes, frame rates,
-// the ring size and a ring too large for the memory available, and the
-// buffer of a raw frame narrower than its padded rows.
+// the ring size and a ring too large for the memory available (set by the
+// test, or left by an address-space limit), changes of a running preview's
+// frames whose buffers cannot be made or whose preview cannot start again,
+// and the buffer of a raw frame narrower than its padded rows.
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "OpenedCamera.h"
+#include "acquisition/PreviewMemory.h"
 #include "capability/DeviceCapability.h"
 #include "common/SystemMemory.h"
 #include "platform/NamedClaim.h"
@@ -659,11 +666,11 @@ TEST_F(TwoPreviewsMemoryTest, AStartCountsTheBuffersOfTheOtherCamerasPreview) {
     ExpectCatching(1);
 }
 
-// The 16-bit switch, the ring size and the parameter load on camera 0 while
-// both previews run: buffers that do not fit beside camera 1's refuse the
-// call before the preview stops; buffers refused after the stop (here the
-// memory the stop freed is not given back) have the change taken back and
-// the preview started as it was; buffers that fit are made.
+// The 16-bit switch and the ring size on camera 0 while both previews run:
+// buffers that do not fit beside camera 1's and camera 0's own (which it
+// keeps until it runs on the new ones) refuse the call before the preview
+// stops, also where they would fit in place of camera 0's own; buffers that
+// fit are made.
 TEST_F(TwoPreviewsMemoryTest, ARestartThatDoesNotFitLeavesTheCameraAsItWas) {
     SetAvailableFrames(18);
     ASSERT_EQ(ZDQ_PreviewStartEx(0, true, true), RET_SUCCESS);
@@ -678,10 +685,10 @@ TEST_F(TwoPreviewsMemoryTest, ARestartThatDoesNotFitLeavesTheCameraAsItWas) {
         // 20 beside 10 in three quarters of 18 + the 20 made: refused at once.
         {"16-bit on", 18, [] { return ZDQ_SetData16Bits(0, true); }, RET_MALLOCFAIL},
         {"ring of 15", 18, [] { return ZDQ_SetBufferCount(0, 15); }, RET_MALLOCFAIL},
-        // Fits in place of the preview's own, not once it is freed.
-        {"16-bit on, refused after the stop", 24, [] { return ZDQ_SetData16Bits(0, true); },
+        // Fits in place of the preview's own, not beside it.
+        {"16-bit on, fitting in place only", 24, [] { return ZDQ_SetData16Bits(0, true); },
          RET_MALLOCFAIL},
-        {"ring of 8, refused after the stop", 18, [] { return ZDQ_SetBufferCount(0, 8); },
+        {"ring of 8, fitting in place only", 18, [] { return ZDQ_SetBufferCount(0, 8); },
          RET_MALLOCFAIL},
     };
     for (const auto& c : kCases) {
@@ -732,6 +739,268 @@ TEST_F(TwoPreviewsMemoryTest, AParameterLoadWhosePreviewDoesNotFitAppliesNothing
     EXPECT_EQ(nTimeOutMs, 7000u);
     ExpectCatching(0);
     ExpectCatching(1);
+}
+
+// Camera 0's preview paced by its exposure, so that a preview that starts
+// again is told by its caught frames, which count from 0 at a start.
+class PacedPreviewsMemoryTest : public TwoPreviewsMemoryTest {
+  protected:
+    void SetUp() override {
+        TwoPreviewsMemoryTest::SetUp();
+        ASSERT_EQ(mlsim_set_timing(0, MLSIM_TIMING_REALTIME), 1);
+        ASSERT_EQ(ZDQ_ExposureTimeSet(0, 20.0f), RET_SUCCESS);
+    }
+    void TearDown() override {
+        SetPreviewBufferFailureForTests(0);
+        TwoPreviewsMemoryTest::TearDown();
+    }
+
+    static int Caught(int i) {
+        int nCaught = 0;
+        ZDQ_GetPreviewFrameCount(i, &nCaught, nullptr);
+        return nCaught;
+    }
+    // Camera 0's preview has caught nFrames since it started.
+    static void WaitForCaught(int nFrames) {
+        ASSERT_TRUE(WaitFor([&] { return Caught(0) >= nFrames; }));
+    }
+};
+
+// A change whose buffers the ledger lets through but that cannot be made
+// (the test makes every making of 20 frames or more fail): the call gives
+// RET_MALLOCFAIL with the preview running on the buffers it ran on, never
+// stopped (its caught frames go on counting), the setting as it was; the
+// other camera's preview runs on. Once the buffers can be made, the same
+// calls give 1 with the preview running on buffers for the new frames.
+TEST_F(PacedPreviewsMemoryTest, AChangeWhoseBuffersCannotBeMadeLeavesThePreviewOnItsOwn) {
+    SetAvailableFrames(64);
+    ASSERT_EQ(ZDQ_SetData16Bits(0, true), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_ParamProgram(0), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_SetData16Bits(0, false), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_PreviewStartEx(0, true, true), RET_SUCCESS);
+    ASSERT_EQ(ZDQ_PreviewStartEx(1, true, true), RET_SUCCESS);
+    CDevice& device = *FrameGetDevice(0);
+
+    const struct {
+        const char* pszCall;
+        int (*call)();
+        // Each frame buffer's bytes after the call gave 1.
+        size_t nFrameBytes;
+    } kCalls[] = {
+        {"16-bit on", [] { return ZDQ_SetData16Bits(0, true); }, 2 * kFrame},
+        {"ring of 16", [] { return ZDQ_SetBufferCount(0, 16); }, kFrame},
+        {"a larger window", [] { return ZDQ_PreviewSetFieldOfView(0, 0, 0, 1024, 768, 0, 0); },
+         1024 * 768},
+        {"the stored block (16-bit on)", [] { return ZDQ_LoadParamFromCamera(0); }, 2 * kFrame},
+    };
+    for (const auto& c : kCalls) {
+        SCOPED_TRACE(c.pszCall);
+        SetPreviewBufferFailureForTests(20 * kFrame);
+        const int nCaught = Caught(0);
+        WaitForCaught(nCaught + 5);
+        const int nBefore = Caught(0);
+        EXPECT_EQ(c.call(), RET_MALLOCFAIL);
+        EXPECT_GE(Caught(0), nBefore) << "the preview did not start again";
+        EXPECT_EQ(device.Preview().buffers.nFrameBytes, kFrame);
+        EXPECT_FALSE(Data16Bits(0));
+        EXPECT_EQ(BufferCount(0), 5);
+        EXPECT_EQ(device.Fov(kPreviewFov).nWidth, 640);
+        ExpectCatching(0);
+
+        SetPreviewBufferFailureForTests(0);
+        EXPECT_EQ(c.call(), RET_SUCCESS);
+        EXPECT_EQ(device.PreviewStatus(), PreviewState::kRunning);
+        EXPECT_EQ(device.Preview().buffers.nFrameBytes, c.nFrameBytes);
+        ExpectCatching(0);
+        // Back to 8-bit frames of 640 x 480 in a ring of 5.
+        ASSERT_EQ(ZDQ_SetData16Bits(0, false), RET_SUCCESS);
+        ASSERT_EQ(ZDQ_SetBufferCount(0, 5), RET_SUCCESS);
+        ASSERT_EQ(ZDQ_PreviewSetFieldOfView(0, 0, 0, 640, 480, 0, 0), RET_SUCCESS);
+    }
+    ExpectCatching(1);
+}
+
+// The sanitizers map their own address space, larger than any limit the
+// test could set: the limit is tried in the plain build; the ledger's
+// counting of it is covered by the tests of the memory figure
+// (SystemMemoryTests) and of the rings with the figure set (above).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kAddressSpaceLimitTried = false;
+#else
+constexpr bool kAddressSpaceLimitTried = true;
+#endif
+
+// The address space this process maps (VmSize), in bytes.
+uint64_t MappedBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        uint64_t nKiB = 0;
+        if (key == "VmSize:" && status >> nKiB) {
+            return nKiB * 1024;
+        }
+    }
+    return 0;
+}
+
+// Two cameras' parallel previews of 1024 x 768 frames in rings of 256 (R,
+// 261 frames' buffers each); then an address-space limit that leaves
+// 0.85 R beyond what the process maps. Their buffers are counted against
+// it: a ring of 5 on camera 0 fits beside both and is made; 16-bit data
+// (2 R) and a stored block with it do not fit beside both rings and are
+// refused before camera 0's preview stops (its caught frames go on
+// counting), the depth as it was. 0 when all went so.
+int TwoPreviewsUnderAnAddressSpaceLimit() {
+    constexpr int kWidth = 1024, kHeight = 768, kRing = 256;
+    MlSimProfile profile = CameraProfile(52);
+    profile.adc_bits = 12;
+    if (mlsim_plug(0, &profile) != 1 || mlsim_plug(1, &profile) != 1 || ZDQ_Init() != 1 ||
+        mlsim_set_timing(0, MLSIM_TIMING_REALTIME) != 1 || ZDQ_ExposureTimeSet(0, 20.0f) != 1) {
+        return 3;
+    }
+    for (int i = 0; i < 2; ++i) {
+        CDevice* pDevice = FrameGetDevice(i);
+        if (pDevice == nullptr) {
+            return 3;
+        }
+        pDevice->Capability().Set(FpgaCap::bm16BitsTransfer, 1);
+        pDevice->Capability().Set(SensorCap::bmResolution, 12);
+        if (ZDQ_PreviewSetFieldOfView(i, 0, 0, kWidth, kHeight, 0, 0) != 1 ||
+            (i == 0 && (ZDQ_SetData16Bits(0, true) != 1 || ZDQ_ParamProgram(0) != 1 ||
+                        ZDQ_SetData16Bits(0, false) != 1)) ||
+            ZDQ_SetBufferCount(i, kRing) != 1 || ZDQ_PreviewStartEx(i, true, true) != 1) {
+            return 3;
+        }
+    }
+    auto caught = [](int i) {
+        int nCaught = 0;
+        ZDQ_GetPreviewFrameCount(i, &nCaught, nullptr);
+        return nCaught;
+    };
+    auto catching = [&](int i) {
+        const int nBefore = caught(i);
+        return FrameGetDevice(i)->PreviewStatus() == PreviewState::kRunning &&
+               WaitFor([&] { return caught(i) > nBefore + 2; });
+    };
+    if (!catching(0) || !catching(1)) {
+        return 3;
+    }
+    constexpr uint64_t kRingBytes = uint64_t{kRing + 5} * kWidth * kHeight;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0) {
+        return 3;
+    }
+    const rlimit tight{MappedBytes() + kRingBytes / 100 * 85, limit.rlim_max};
+    if (setrlimit(RLIMIT_AS, &tight) != 0) {
+        return 3;
+    }
+    int nFailed = 0;
+    auto check = [&](bool bHolds, const char* pszWhat, int nRet) {
+        if (!bHolds) {
+            std::fprintf(stderr, "%s (returned %d)\n", pszWhat, nRet);
+            ++nFailed;
+        }
+    };
+    const struct {
+        const char* pszCall;
+        int (*call)();
+    } kRefused[] = {
+        {"16-bit on", [] { return ZDQ_SetData16Bits(0, true); }},
+        {"the stored block with 16-bit data", [] { return ZDQ_LoadParamFromCamera(0); }},
+    };
+    for (const auto& c : kRefused) {
+        const int nBefore = caught(0);
+        const int nRet = c.call();
+        bool bOn = true;
+        ZDQ_GetData16Bits(0, &bOn);
+        check(nRet == RET_MALLOCFAIL, c.pszCall, nRet);
+        check(caught(0) >= nBefore, "the preview started again", nRet);
+        check(!bOn && catching(0), "the camera is not as it was", nRet);
+    }
+    const int nSmall = ZDQ_SetBufferCount(0, 5);
+    check(nSmall == RET_SUCCESS && catching(0), "a ring of 5 is not made", nSmall);
+    check(catching(1), "camera 1's preview stopped", 0);
+    if (setrlimit(RLIMIT_AS, &limit) != 0) {
+        return 3;
+    }
+    ZDQ_UnInit();
+    mlsim_unplug_all();
+    return nFailed == 0 ? 0 : 2;
+}
+
+TEST(PreviewAddressSpaceTest, RingsBeyondAnAddressSpaceLimitAreRefusedBeforeThePreviewStops) {
+    if (!kAddressSpaceLimitTried) {
+        GTEST_SKIP() << "the sanitizers' own mappings are larger than the limit this test sets";
+    }
+    // A process of its own, started afresh (the limit must not hold for the
+    // test runner, and a fork would inherit the state of earlier tests).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(TwoPreviewsUnderAnAddressSpaceLimit()), ::testing::ExitedWithCode(0), "");
+}
+
+// A parallel preview of camera 0 (8-bit data, a stored block with 16-bit
+// data) that can then create no more threads (the process runs as an
+// unprivileged user with a process limit of none): the 16-bit switch and the
+// load of the block cannot start the preview again, on the new buffers or on
+// the ones it had. Neither gives 1, and the depth is as it was. 0 when so.
+int ChangesWithoutThreads() {
+    constexpr uid_t kNobody = 65534;
+    MlSimProfile profile = CameraProfile(52);
+    profile.adc_bits = 12;
+    if (mlsim_plug(0, &profile) != 1 || ZDQ_Init() != RET_SUCCESS) {
+        return 3;
+    }
+    CDevice& device = *FrameGetDevice(0);
+    device.Capability().Set(FpgaCap::bm16BitsTransfer, 1);
+    device.Capability().Set(SensorCap::bmResolution, 12);
+    if (ZDQ_PreviewSetFieldOfView(0, 0, 0, 640, 480, 0, 0) != 1 ||
+        ZDQ_SetData16Bits(0, true) != 1 || ZDQ_ParamProgram(0) != 1 ||
+        ZDQ_SetData16Bits(0, false) != 1) {
+        return 3;
+    }
+    // The soft limit only: it is lifted again afterwards (the sanitizers'
+    // checks at exit make threads of their own).
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NPROC, &limit) != 0) {
+        return 3;
+    }
+    const rlimit none{0, limit.rlim_max};
+    int nFailed = 0;
+    for (const bool bLoad : {false, true}) {
+        if (ZDQ_PreviewStartEx(0, true, true) != 1 || !WaitFor([] {
+                int nCaught = 0;
+                ZDQ_GetPreviewFrameCount(0, &nCaught, nullptr);
+                return nCaught > 2;
+            })) {
+            return 3;
+        }
+        if (setrlimit(RLIMIT_NPROC, &none) != 0 ||
+            (!bLoad && (setresgid(kNobody, kNobody, kNobody) != 0 ||
+                        setresuid(kNobody, kNobody, kNobody) != 0))) {
+            std::fprintf(stderr, "the process limit cannot be set\n");
+            return 3;
+        }
+        const int nRet = bLoad ? ZDQ_LoadParamFromCamera(0) : ZDQ_SetData16Bits(0, true);
+        bool bOn = true;
+        ZDQ_GetData16Bits(0, &bOn);
+        if (nRet == RET_SUCCESS || bOn) {
+            std::fprintf(stderr, "%s: %d with 16-bit data %d and the preview in state %d\n",
+                         bLoad ? "the load" : "the switch", nRet, bOn ? 1 : 0,
+                         device.PreviewStatus());
+            ++nFailed;
+        }
+        if (setrlimit(RLIMIT_NPROC, &limit) != 0) {
+            return 3;
+        }
+        ZDQ_PreviewStartEx(0, false, true);
+    }
+    ZDQ_UnInit();
+    return nFailed == 0 ? 0 : 2;
+}
+
+TEST(PreviewThreadLimitTest, AChangeWhosePreviewCannotStartAgainDoesNotGiveSuccess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(ChangesWithoutThreads()), ::testing::ExitedWithCode(0), "");
 }
 
 // Closing the driver link while a preview runs: the preview thread's

@@ -574,8 +574,9 @@ int StartsWithoutThreads(CDevice& device) {
         const PreviewState& preview = device.Preview();
         if (nRet != RET_FAIL || device.PreviewStatus() != PreviewState::kStopped ||
             device.ActiveFov() != kCaptureFov || preview.pfCallback != nullptr ||
-            preview.pfCallbackSaved != CountFrame || !preview.rawBuffer.empty() ||
-            !preview.rgbBuffer.empty() || !preview.shownRaw.empty() || !preview.slots.empty()) {
+            preview.pfCallbackSaved != CountFrame || !preview.buffers.rawBuffer.empty() ||
+            !preview.buffers.rgbBuffer.empty() || !preview.buffers.shownRaw.empty() ||
+            !preview.buffers.slots.empty() || preview.buffers.memory.Bytes() != 0) {
             std::fprintf(stderr, "engine %d: start %d, the preview is not as it was\n",
                          bParallel ? 1 : 0, nRet);
             return 2;
