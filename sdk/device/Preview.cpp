@@ -659,11 +659,13 @@ PreviewState::Placement CDevice::PreviewPlacement() const {
 }
 
 int CDevice::SetBufferCount(int nCount) {
-    return ControlledChange([&] {
-        const int n = nCount <= 0                              ? PreviewState::kDefaultBufferCount
-                      : nCount > PreviewState::kMaxBufferCount ? PreviewState::kMaxBufferCount
-                                                               : nCount;
-        if (n == m_Preview.nBufferCount) {
+    const int n = nCount <= 0                              ? PreviewState::kDefaultBufferCount
+                  : nCount > PreviewState::kMaxBufferCount ? PreviewState::kMaxBufferCount
+                                                           : nCount;
+    // The ring as asked already: nothing changes.
+    const auto unchanged = [&] { return n == m_Preview.nBufferCount; };
+    return ControlledChange(unchanged, [&] {
+        if (unchanged()) {
             return RET_SUCCESS;
         }
         const bool bKeepPreview = LosesRegistersWhenStreamStops(m_nDeviceType);

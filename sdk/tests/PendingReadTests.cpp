@@ -309,10 +309,11 @@ TEST_F(PendingReadTest, ACaptureStillReadingWhenAChangeGoesAheadHandsOutNoFrame)
 // waits for them (two read time-outs and a second): captures queued behind
 // one another, each taking the frame of a trigger sent every 100 ms. A call
 // that finds nothing to change (the mode or method set already, a stop
-// without a preview, the 16-bit switch as asked) costs no capture its frame: every
-// capture gives the 8-bit frame of its window. A call that changes the
-// frames (a larger capture window) still goes ahead of the captures still
-// reading when its wait runs out, and they hand out no frame.
+// without a preview, the 16-bit switch or the ring size as asked) costs no
+// capture its frame: every capture gives the 8-bit frame of its window. A
+// call that changes the frames (a larger capture window) still goes ahead of
+// the captures still reading when its wait runs out, and they hand out no
+// frame.
 TEST_F(PendingReadTest, OnlyACallThatChangesTheFramesCostsTheReadingCapturesTheirFrames) {
     constexpr int kCaptures = 40;
     constexpr int kTimeOutMs = 1000;
@@ -330,6 +331,7 @@ TEST_F(PendingReadTest, OnlyACallThatChangesTheFramesCostsTheReadingCapturesThei
          [] { return ZDQ_PreviewStartEx(0, false, true); }, false},
         {"SetData16Bits(0) with 16-bit data off", [] { return ZDQ_SetData16Bits(0, false); },
          false},
+        {"SetBufferCount to the ring size set", [] { return ZDQ_SetBufferCount(0, 0); }, false},
         {"a larger capture window",
          [] { return ZDQ_CaptureSetFieldOfView(0, 0, 0, 2 * kWidth, 2 * kHeight, 0, 0); }, true},
     };
