@@ -12,7 +12,7 @@ int CBusControl::Bus_CatchOneFrame(uint8_t* pBuffer, uint32_t nBytes) {
     if (m_Transport.StreamStarted()) {
         return Bus_CatchOneFrameIoctl(pBuffer, nBytes);
     }
-    plat::CriticalSectionLock lock(m_Transport.ReadLock());
+    TurnLockGuard lock(m_Transport.ReadLock());
     LogPrint(m_Transport.Log(), LOGLEVEL_FRAME, L"ZDQAPI::++Bus_CatchOneFrame(0x%x, %d).",
              static_cast<unsigned>(reinterpret_cast<uintptr_t>(pBuffer)), nBytes);
     m_Vendor.VendorCmd_FrameAck();  // the cameras that need it; the others answer -3
@@ -29,14 +29,14 @@ int CBusControl::StreamRead(uint8_t* pBuffer, uint32_t nBytes, uint32_t* pReal) 
 }
 
 int CBusControl::Bus_CatchOneFrameIoctl(uint8_t* pBuffer, uint32_t nBytes) {
-    plat::CriticalSectionLock lock(m_Transport.ReadLock());
+    TurnLockGuard lock(m_Transport.ReadLock());
     LogPrint(m_Transport.Log(), LOGLEVEL_FRAME, L"ZDQAPI::++Bus_CatchOneFrame(0x%x, %d).",
              static_cast<unsigned>(reinterpret_cast<uintptr_t>(pBuffer)), nBytes);
     return StreamRead(pBuffer, nBytes, nullptr);
 }
 
 int CBusControl::Bus_CatchOneFrameNoCmdEx(uint8_t* pBuffer, int* pReal, uint32_t nBytes) {
-    plat::CriticalSectionLock lock(m_Transport.ReadLock());
+    TurnLockGuard lock(m_Transport.ReadLock());
     LogPrint(m_Transport.Log(), LOGLEVEL_FRAME, L"ZDQAPI::++Bus_CatchOneFrameNoCmdEx(0x%x, %d).",
              static_cast<unsigned>(reinterpret_cast<uintptr_t>(pBuffer)), nBytes);
     uint32_t nReal = 0;

@@ -307,7 +307,7 @@ int CDevice::FindCameraForRead(uint32_t nOwnerCloses) {
     if (CameraReadyForRead()) {
         return RET_SUCCESS;
     }
-    plat::CriticalSectionLock reads(m_Transport.ReadLock());
+    TurnLockGuard reads(m_Transport.ReadLock());
     return FindCameraWithReadLock(nOwnerCloses, nRecoveries);
 }
 
@@ -341,7 +341,7 @@ int CDevice::CatchFrame(uint8_t* pBuffer, uint32_t nBytes, FrameRead read, int* 
     // when the owner opens the camera again at once), gives RET_DEVICECLOSED
     // and recovers nothing.
     const uint32_t nRecoveries = m_nRecoveries.load();
-    plat::CriticalSectionLock reads(m_Transport.ReadLock());
+    TurnLockGuard reads(m_Transport.ReadLock());
     const int nFound = FindCameraWithReadLock(nOwnerCloses, nRecoveries);
     if (nFound != RET_SUCCESS) {
         if (nFound == RET_RECOVERY_FAIL) {

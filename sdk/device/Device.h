@@ -69,7 +69,7 @@
 //   read         ReadLock(), the transport's: frame reads (one read, at
 //                most a capture time-out; the reads of captures, of the
 //                preview and of a line sensor's calibration take turns
-//                here), each with the reset or recovery its failure calls
+//                here, in the order they asked), each with the reset or recovery its failure calls
 //                for, so that no read meets another's and one recovery
 //                serves the reads that waited for it. Nothing but reads
 //                waits for it: the camera answers
@@ -143,11 +143,11 @@
 #include "acquisition/recording/AviRecording.h"
 #include "capability/DeviceCapability.h"
 #include "common/Log.h"
+#include "common/TurnLock.h"
 #include "device/BusControl.h"
 #include "device/CameraMemory.h"
 #include "device/FpgaRegisters.h"
 #include "device/Gpio.h"
-#include "device/TurnLock.h"
 #include "platform/CriticalSection.h"
 #include "sensors/FieldOfView.h"
 #include "sensors/SensorHost.h"

@@ -84,7 +84,7 @@ int CDevice::AwaibaAutoBlackLevelSeg(int nSegment) {
     // read lock is taken first, and held to the end; the sensor lock only
     // for the sensor's steps, never while a frame is awaited. Control
     // requests of other threads go on.
-    plat::CriticalSectionLock reads(m_Transport.ReadLock());
+    TurnLockGuard reads(m_Transport.ReadLock());
     std::unique_lock<plat::CriticalSection> sensor(m_SensorLock);
     if (pUnit->IsDR4K()) {
         LogPrint(m_pLog, LOGLEVEL_NORMAL, L"ZDQAPI::++DR4K_AutoBlackLevelSeg SegIndex = %d",
@@ -163,7 +163,7 @@ int CDevice::AwaibaAutoBlackLevelAllSeg() {
     if (pUnit == nullptr) {
         return RET_NOTSUPPORT;
     }
-    plat::CriticalSectionLock reads(m_Transport.ReadLock());
+    TurnLockGuard reads(m_Transport.ReadLock());
     for (int s = 0; s < pUnit->SegmentCount(); ++s) {
         const int nRet = AwaibaAutoBlackLevelSeg(s);
         if (nRet != RET_SUCCESS) {

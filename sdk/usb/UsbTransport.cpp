@@ -348,7 +348,7 @@ int CUsbTransport::FrameReadError(uint32_t nError) {
 
 int CUsbTransport::ReadFrame(FrameReadMethod method, void* pBuffer, uint32_t nBytes,
                              uint32_t* pReal) {
-    plat::CriticalSectionLock lock(m_ReadLock);
+    TurnLockGuard lock(m_ReadLock);
     MlUsbHandle hDevice = m_hDevice.load();
     if (hDevice == nullptr) {
         return RET_DEVICECLOSED;

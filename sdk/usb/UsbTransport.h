@@ -25,6 +25,7 @@
 
 #include "ZDQApi.h"
 #include "common/Log.h"
+#include "common/TurnLock.h"
 #include "mlusbimager.h"
 #include "platform/CriticalSection.h"
 #include "platform/Event.h"
@@ -172,7 +173,9 @@ class CUsbTransport {
     // Frame reads, one at a time, and the read state they share. Taken
     // before the handle lock: the device holds it through the reset or
     // recovery a failed read calls for, so that no read meets either.
-    plat::CriticalSection& ReadLock() { return m_ReadLock; }
+    // Reads get it in the order they asked for it, so each waits only for
+    // the reads ahead of it, however busy the machine.
+    CTurnLock& ReadLock() { return m_ReadLock; }
     CLog* Log() const { return m_rpLog; }
 
   private:
@@ -229,5 +232,5 @@ class CUsbTransport {
     DeviceIdentity m_Identity;
     bool m_bIdentityKnown = false;
     plat::CriticalSection m_BusLock;
-    plat::CriticalSection m_ReadLock;
+    CTurnLock m_ReadLock;
 };
