@@ -197,6 +197,39 @@ bool HoldsPatternFrame(const std::vector<uint8_t>& buffer, uint64_t n) {
     return std::equal(pattern.begin(), pattern.end(), buffer.begin());
 }
 
+// Whether buffer holds one of the pattern frames 0 to nSent.
+bool HoldsPatternFrameUpTo(const std::vector<uint8_t>& buffer, uint64_t nSent) {
+    for (uint64_t n = 0; n <= nSent; ++n) {
+        if (HoldsPatternFrame(buffer, n)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Raw captures of camera 0 queued behind one another, each into a roomy
+// buffer of its own; started once the first of them reads and the others
+// have had time to set up behind it.
+struct QueuedCaptures {
+    std::vector<std::vector<uint8_t>> buffers;
+    std::vector<std::future<int>> results;
+};
+
+QueuedCaptures QueueCaptures(int nCaptures) {
+    QueuedCaptures queued{
+        std::vector<std::vector<uint8_t>>(static_cast<size_t>(nCaptures), RoomyCaptureBuffer()),
+        {}};
+    const uint32_t nReadsBefore = FrameReadsJournalled();
+    for (std::vector<uint8_t>& buffer : queued.buffers) {
+        uint8_t* pBuffer = buffer.data();
+        queued.results.push_back(
+            std::async(std::launch::async, [pBuffer] { return ZDQ_CaptureRawData(0, pBuffer); }));
+    }
+    EXPECT_TRUE(WaitFor([&] { return FrameReadsJournalled() > nReadsBefore; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return queued;
+}
+
 struct FrameChange {
     const char* pszName;
     std::function<int()> call;
@@ -259,17 +292,8 @@ TEST_F(PendingReadTest, ACaptureStillReadingWhenAChangeGoesAheadHandsOutNoFrame)
     constexpr int kTimeOutMs = 3000;
     constexpr auto kTriggerPeriod = std::chrono::milliseconds(1000);
     OpenTriggeredCamera(kTimeOutMs);
-    std::vector<std::vector<uint8_t>> buffers(kCaptures, RoomyCaptureBuffer());
-    const uint32_t nReadsBefore = FrameReadsJournalled();
-    std::vector<std::future<int>> captures;
-    for (int i = 0; i < kCaptures; ++i) {
-        captures.push_back(std::async(std::launch::async, [&buffers, i] {
-            return ZDQ_CaptureRawData(0, buffers[static_cast<size_t>(i)].data());
-        }));
-    }
-    ASSERT_TRUE(WaitFor([&] { return FrameReadsJournalled() > nReadsBefore; }));
     // The other captures set up (no window to program) while the first reads.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    QueuedCaptures captures = QueueCaptures(kCaptures);
     std::atomic<bool> bChanged{false};
     std::thread triggers([&] {
         while (!bChanged) {
@@ -285,16 +309,13 @@ TEST_F(PendingReadTest, ACaptureStillReadingWhenAChangeGoesAheadHandsOutNoFrame)
     EXPECT_EQ(ZDQ_CaptureSetFieldOfView(0, 0, 0, 2 * kWidth, 2 * kHeight, 0, 0), RET_SUCCESS);
     bChanged = true;
     triggers.join();
-    const uint64_t nSent = FramesSent();
     int nBadFrames = 0;
     for (int i = 0; i < kCaptures; ++i) {
-        const int nRet = captures[static_cast<size_t>(i)].get();
+        const int nRet = captures.results[static_cast<size_t>(i)].get();
         if (nRet == RET_SUCCESS) {
-            bool bPattern = false;
-            for (uint64_t n = 0; n <= nSent && !bPattern; ++n) {
-                bPattern = HoldsPatternFrame(buffers[static_cast<size_t>(i)], n);
-            }
-            EXPECT_TRUE(bPattern) << "capture " << i << " got a frame of the new window";
+            EXPECT_TRUE(
+                HoldsPatternFrameUpTo(captures.buffers[static_cast<size_t>(i)], FramesSent()))
+                << "capture " << i << " got a frame of the new window";
         } else {
             // A read that a busy machine lets time out is told as such.
             EXPECT_TRUE(nRet == RET_BADFRAME || nRet == RET_TIMEOUT)
@@ -340,17 +361,7 @@ TEST_F(PendingReadTest, OnlyACallThatChangesTheFramesCostsTheReadingCapturesThei
         CDevice& device = OpenTriggeredCamera(kTimeOutMs);
         device.Capability().Set(FpgaCap::bm16BitsTransfer, 1);
         device.Capability().Set(FpgaCap::bmTriggerMethodNegedge, 1);
-        std::vector<std::vector<uint8_t>> buffers(kCaptures, RoomyCaptureBuffer());
-        const uint32_t nReadsBefore = FrameReadsJournalled();
-        std::vector<std::future<int>> captures;
-        for (int i = 0; i < kCaptures; ++i) {
-            captures.push_back(std::async(std::launch::async, [&buffers, i] {
-                return ZDQ_CaptureRawData(0, buffers[static_cast<size_t>(i)].data());
-            }));
-        }
-        ASSERT_TRUE(WaitFor([&] { return FrameReadsJournalled() > nReadsBefore; }));
-        // The other captures set up while the first reads.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        QueuedCaptures captures = QueueCaptures(kCaptures);
         std::atomic<bool> bDone{false};
         std::thread triggers([&] {
             while (!bDone) {
@@ -365,7 +376,7 @@ TEST_F(PendingReadTest, OnlyACallThatChangesTheFramesCostsTheReadingCapturesThei
         int nFrames = 0;
         int nBadFrames = 0;
         for (int i = 0; i < kCaptures; ++i) {
-            const int nRet = captures[static_cast<size_t>(i)].get();
+            const int nRet = captures.results[static_cast<size_t>(i)].get();
             if (nRet != RET_SUCCESS) {
                 // A read that a busy machine lets time out is told as such.
                 nBadFrames += nRet == RET_BADFRAME ? 1 : 0;
@@ -374,11 +385,9 @@ TEST_F(PendingReadTest, OnlyACallThatChangesTheFramesCostsTheReadingCapturesThei
                 continue;
             }
             ++nFrames;
-            bool bPattern = false;
-            for (uint64_t n = 0; n <= FramesSent() && !bPattern; ++n) {
-                bPattern = HoldsPatternFrame(buffers[static_cast<size_t>(i)], n);
-            }
-            EXPECT_TRUE(bPattern) << "capture " << i << " got another window's frame";
+            EXPECT_TRUE(
+                HoldsPatternFrameUpTo(captures.buffers[static_cast<size_t>(i)], FramesSent()))
+                << "capture " << i << " got another window's frame";
         }
         bDone = true;
         triggers.join();
